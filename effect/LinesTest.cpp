@@ -1,0 +1,239 @@
+#include "LinesTest.h"
+
+#include "MotionValues.h"
+#include "ScrambledText.h"
+#include "ShaderBlocks.h"
+#include "ShaderKey.h"
+
+#include <cmath>
+
+namespace
+{
+struct OptionElement
+{
+    const char* name;
+    float value;
+};
+
+constexpr OptionElement sampleChannels[] = {
+    {"Luminance", 0.05f}, {"Red", 0.15f}, {"Green", 0.25f},       {"Blue", 0.35f},
+    {"Intensity", 0.45f}, {"Hue", 0.55f}, {"Saturtation", 0.65f}, {"Alpha", 0.75f},
+};
+
+constexpr OptionElement blendModes[] = {
+    {"Alpha", 0.0f},
+    {"Add", 1.0f},
+};
+
+// A value formed in double and rounded to float, as the motion values are.
+float scaled(float value, double factor) { return static_cast<float>(static_cast<double>(value) * factor); }
+} // namespace
+
+LinesTest::LinesTest() : Plugin(FF_EFFECT)
+{
+    //            host name        uniform      type                default
+    addParameter("Speed",          "offset",    FF_TYPE_STANDARD,   0.2f);
+    addParameter("Strictness",     "offset",    FF_TYPE_STANDARD,   0.1f);
+    addParameter("Wobble",         "offset",    FF_TYPE_STANDARD,   0.1f);
+    addParameter("Flyover",        "offset",    FF_TYPE_STANDARD,   0.11f);
+    scaleParam =
+    addParameter("Scale",          "scale",     FF_TYPE_STANDARD,   0.35f);
+    numParticlesParam =
+    addParameter("Num particles",  "scale",     FF_TYPE_STANDARD,   0.25f);
+
+    sampleChannelParam = nextParameterIndex();
+    SetOptionParamInfo(static_cast<FFUInt32>(sampleChannelParam), "Sample channel",
+                       static_cast<FFUInt32>(std::size(sampleChannels)), 0.05f);
+    for (FFUInt32 k = 0; k < std::size(sampleChannels); ++k)
+        SetParamElementInfo(static_cast<FFUInt32>(sampleChannelParam), k, sampleChannels[k].name,
+                            sampleChannels[k].value);
+    endOptionParameter();
+
+    addParameter("Threshold",      "threshold", FF_TYPE_STANDARD,   0.5f);
+    sampleScaleParam =
+    addParameter("Sample scale",   "",          FF_TYPE_STANDARD,   0.25f);
+    autoUpdateParam =
+    addParameter("Auto update",    "",          FF_TYPE_BOOLEAN,    0.0f);
+    updateParam =
+    addParameter("update",         "",          FF_TYPE_EVENT,      0.0f);
+    singleShapeParam =
+    addParameter("Single Shape",   "offset",    FF_TYPE_BOOLEAN,    0.0f);
+
+    //                    host name     uniform        default
+    addParticleParameter("speedfactor", "speedfactor", 0.02f);
+    addParticleParameter("totalFade",   "totalFade",   1.0f);
+    addParticleParameter("Tale Size",   "taleSize",    0.3f);
+    addParticleParameter("Tale",        "tale",        0.8f);
+    addParticleParameter("Blur A",      "a",           0.0f);
+    addParticleParameter("Blur B",      "b",           0.06f);
+
+    blendParam = nextParameterIndex();
+    SetOptionParamInfo(static_cast<FFUInt32>(blendParam), "Blend", static_cast<FFUInt32>(std::size(blendModes)),
+                       0.0f);
+    for (FFUInt32 k = 0; k < std::size(blendModes); ++k)
+        SetParamElementInfo(static_cast<FFUInt32>(blendParam), k, blendModes[k].name, blendModes[k].value);
+    endOptionParameter();
+
+    addColorParameter("Color 1", "c1r", "c1g", "c1b", 0.123f);
+    addColorParameter("Color 2", "c2r", "c2g", "c2b", 0.234f);
+    addColorParameter("Color 3", "c3r", "c3g", "c3b", 0.345f);
+
+    addParameter("Content Alpha", "alpha", FF_TYPE_STANDARD, 0.25f);
+
+    const juce::String fragment =
+        restoreText(shaderblocks::mainFragment, shaderblocks::mainFragmentLength, shaderkey::keyA());
+    const juce::String vertex =
+        restoreText(shaderblocks::mainVertex, shaderblocks::mainVertexLength, shaderkey::keyA());
+    setShaderSources(vertex, fragment);
+}
+
+// GL objects were released by the host's code 19 (DeInitGL, then this, with
+// the context current); the prototype never had any, so this makes no GL
+// call for it.
+LinesTest::~LinesTest()
+{
+    capture.release();
+    particleProgram.release();
+    particleSystem.release();
+}
+
+void LinesTest::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
+                                     float defaultValue)
+{
+    const int id = addParameter(hostName, {}, FF_TYPE_STANDARD, defaultValue);
+    particleBindings.push_back({uniformName, id});
+}
+
+bool LinesTest::isOn(int parameterId) { return GetFloatParameter(static_cast<unsigned int>(parameterId)) > 0.5f; }
+
+int LinesTest::activeParticleCount(float numParticles, int particleCount)
+{
+    const float c = static_cast<float>(particleCount);
+    const float groups = numParticles * c / 6.0f;
+    // NaN and values beyond the population give no particle or all of them.
+    if (!(groups > 0.0f))
+        return 0;
+    if (groups >= c / 6.0f)
+        return particleCount;
+    return 6 * static_cast<int>(groups);
+}
+
+bool LinesTest::captureDue()
+{
+    const bool triggered = isOn(updateParam) || isOn(autoUpdateParam);
+    const bool single = isOn(singleShapeParam);
+    if (single != lastSingleShape)
+    {
+        lastSingleShape = single;
+        return true;
+    }
+    return triggered || firstFrame;
+}
+
+void LinesTest::buildParticleProgram()
+{
+    const auto& key = shaderkey::keyB();
+    const juce::String vertex =
+        restoreText(shaderblocks::particleVertex, shaderblocks::particleVertexLength, key);
+    const juce::String geometry =
+        restoreText(shaderblocks::particleGeometry, shaderblocks::particleGeometryLength, key);
+    const juce::String fragment =
+        restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key);
+
+    particleProgram.release();
+    particleProgram.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
+    particleProgram.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
+    particleProgram.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
+    particleProgramReady = particleProgram.link();
+}
+
+void LinesTest::uploadParticleUniforms()
+{
+    for (const auto& binding : particleBindings)
+        particleProgram.setFloat(binding.uniformName.toRawUTF8(),
+                                 GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
+    uploadParametersByName(particleProgram);
+}
+
+void LinesTest::restoreDefaultState()
+{
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+FFResult LinesTest::InitGL(const FFGLViewportStruct* viewport)
+{
+    Plugin::InitGL(viewport);
+    buildParticleProgram();
+    particleSystem.initParticles(capture.shapePaths);
+    restoreDefaultState();
+    return FF_SUCCESS;
+}
+
+FFResult LinesTest::Resize(const FFGLViewportStruct* viewport)
+{
+    Plugin::Resize(viewport);
+    return FF_SUCCESS;
+}
+
+FFResult LinesTest::ProcessOpenGL(ProcessOpenGLStruct* frame)
+{
+    // Without an input picture there is nothing to trace or show.
+    if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr ||
+        frame->inputTextures[0] == nullptr)
+        return FF_FAIL;
+
+    auto& motion = MotionValues::shared();
+    motion.speed = scaled(GetFloatParameter(speedParam), 5.0);
+    motion.strictness = scaled(GetFloatParameter(strictnessParam), 0.5);
+    motion.wobble = scaled(GetFloatParameter(wobbleParam), 0.5);
+    motion.flyover = scaled(GetFloatParameter(flyoverParam), 3.0);
+
+    if (captureDue())
+    {
+        capture.renderSample(*this, frame, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
+                             GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
+        capture.traceShapes(capture.sampleTarget.textureInfo().Handle, lastSingleShape);
+    }
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame->HostFBO);
+
+    // A main program that failed to build is not replaced by an empty one:
+    // making an unlinked program current is an error in the host's context.
+    if (mainProgram.name() != 0)
+    {
+        glUseProgram(mainProgram.name());
+        mainProgram.setFloat("use", 1.0f);
+        mainProgram.setVec2("zoom", 1.0f, 1.0f);
+    }
+    drawContent(frame);
+
+    const int n = activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
+                                      static_cast<int>(particleSystem.particleVertices.size()));
+    particleSystem.updateParticles(n, capture.shapePaths);
+
+    if (particleProgramReady)
+    {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        if (isOn(blendParam))
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(particleProgram.name());
+        uploadParticleUniforms();
+        particleProgram.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+        glBindVertexArray(particleSystem.particleVertexArray);
+        glDrawArrays(GL_POINTS, 0, n);
+    }
+
+    restoreDefaultState();
+    firstFrame = false;
+    return FF_SUCCESS;
+}

@@ -1,0 +1,68 @@
+// The particle-flow effect: the outlines of the shapes in the input become
+// paths and a swarm of particles flies along them over the picture.
+#pragma once
+
+#include "ParticleSystem.h"
+#include "Plugin.h"
+#include "ShapeCapture.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+struct ParticleUniformBinding
+{
+    juce::String uniformName;
+    int parameterId;
+};
+
+class LinesTest : public Plugin
+{
+public:
+    LinesTest();
+    ~LinesTest() override;
+
+    FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+    FFResult Resize(const FFGLViewportStruct* viewport) override;
+
+    // The number of particles a "Num particles" value activates: a multiple
+    // of 6, never outside 0..particleCount whatever the host sent.
+    static int activeParticleCount(float numParticles, int particleCount);
+
+    // Whether the current frame's parameters call for a capture; applies a
+    // "Single Shape" change.
+    bool captureDue();
+
+    void buildParticleProgram();
+    void uploadParticleUniforms();
+
+    // IDs the pipeline reads.
+    static constexpr int speedParam = 0;
+    static constexpr int strictnessParam = 1;
+    static constexpr int wobbleParam = 2;
+    static constexpr int flyoverParam = 3;
+    int scaleParam = -1;
+    int numParticlesParam = -1;
+    int sampleChannelParam = -1;
+    int sampleScaleParam = -1;
+    int autoUpdateParam = -1;
+    int updateParam = -1;
+    int singleShapeParam = -1;
+    int blendParam = -1;
+
+    bool lastSingleShape = false;
+    bool firstFrame = true;
+    ShaderProgram particleProgram;
+    bool particleProgramReady = false;
+    std::vector<ParticleUniformBinding> particleBindings;
+
+    ShapeCapture capture;
+    ParticleSystem particleSystem;
+
+private:
+    void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);
+    bool isOn(int parameterId);
+    // Puts the host's context back in the default state the plug-in found.
+    static void restoreDefaultState();
+};

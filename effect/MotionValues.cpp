@@ -1,0 +1,7 @@
+#include "MotionValues.h"
+
+MotionValues& MotionValues::shared()
+{
+    static MotionValues values;
+    return values;
+}

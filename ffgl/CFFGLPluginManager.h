@@ -1,0 +1,57 @@
+// The records from which a host's parameter queries are answered.
+#pragma once
+
+#include "FFGL.h"
+
+#include <string>
+#include <vector>
+
+class CFFGLPluginManager
+{
+public:
+    struct ParameterElement
+    {
+        std::string name;
+        float value = 0.0f;
+    };
+
+    struct ParameterInfo
+    {
+        FFUInt32 ID = 0;
+        char name[16] = {}; // not zero-terminated when the name fills it
+        FFUInt32 type = FF_TYPE_STANDARD;
+        std::vector<ParameterElement> elements;
+        FFUInt32 usage = FF_USAGE_STANDARD;
+        bool visible = true;
+        float minimum = 0.0f;
+        float maximum = 1.0f;
+        float defaultValue = 0.0f;
+        std::string defaultText;
+        std::vector<std::string> fileExtensions;
+        FFUInt64 pendingEvents = 0;
+    };
+
+    CFFGLPluginManager() = default;
+    virtual ~CFFGLPluginManager() = default;
+    CFFGLPluginManager(const CFFGLPluginManager&) = delete;
+    CFFGLPluginManager& operator=(const CFFGLPluginManager&) = delete;
+
+    FFUInt32 GetNumParams() const { return static_cast<FFUInt32>(paramInfos.size()); }
+
+    // First record whose ID equals id, or null.
+    const ParameterInfo* FindParamInfo(FFUInt32 id) const;
+    ParameterInfo* FindParamInfo(FFUInt32 id);
+
+    std::vector<ParameterInfo>& ParamInfos() { return paramInfos; }
+    const std::vector<ParameterInfo>& ParamInfos() const { return paramInfos; }
+
+protected:
+    // A standard parameter's default is limited to its range; other types keep theirs.
+    void SetParamInfo(FFUInt32 id, const char* name, FFUInt32 type, float defaultValue);
+    void SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue);
+    // Changes nothing for an unknown id or an element index beyond the count.
+    void SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value);
+
+private:
+    std::vector<ParameterInfo> paramInfos;
+};

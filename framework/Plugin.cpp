@@ -1,0 +1,198 @@
+#include "Plugin.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// The host may send any float; a hue of NaN or beyond the int range has no
+// defined conversion, so it is taken as 0 or saturated.
+int hueDegreesOf(float hueValue)
+{
+    const float degrees = hueValue * 360.0f;
+    if (std::isnan(degrees))
+        return 0;
+    if (degrees >= 2147483520.0f)
+        return std::numeric_limits<int>::max();
+    if (degrees <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(degrees);
+}
+} // namespace
+
+Plugin::Plugin(FFInt32 pluginType) : CFFGLPlugin(pluginType), usesInputTexture(GetMaxInputs() != 0) {}
+
+void Plugin::setShaderSources(const juce::String& vertex, const juce::String& fragment)
+{
+    vertexSource = vertex;
+    fragmentSource = fragment;
+}
+
+int Plugin::addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
+                         float defaultValue)
+{
+    const int index = parameterValues.size();
+    SetParamInfo(static_cast<FFUInt32>(index), hostName.toRawUTF8(), type, defaultValue);
+    uniformNames.add(uniformName);
+    parameterValues.add(defaultValue);
+    return index;
+}
+
+void Plugin::endOptionParameter()
+{
+    uniformNames.add({});
+    parameterValues.add(0.0f);
+}
+
+void Plugin::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
+                               const juce::String& greenUniform, const juce::String& blueUniform,
+                               float defaultHue)
+{
+    colorGroups.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
+    addParameter(hostName + "_saturation", greenUniform, FF_TYPE_SATURATION, 2.0f);
+    addParameter(hostName + "_brighthness", blueUniform, FF_TYPE_BRIGHTNESS, 2.0f);
+    addParameter(hostName + "_alpha", {}, FF_TYPE_ALPHA, 1.0f);
+}
+
+FFResult Plugin::SetFloatParameter(unsigned int index, float value)
+{
+    if (index < static_cast<unsigned int>(parameterValues.size()))
+        parameterValues.set(static_cast<int>(index), value);
+    return FF_SUCCESS;
+}
+
+float Plugin::GetFloatParameter(unsigned int index)
+{
+    if (index < static_cast<unsigned int>(parameterValues.size()))
+        return parameterValues.getUnchecked(static_cast<int>(index));
+    return 0.0f;
+}
+
+std::array<float, 3> Plugin::hsbToRgb(int h, double saturation, double brightness)
+{
+    const double c = saturation * brightness;
+    const double m = brightness - c;
+    const double x = c * (1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0));
+    double r, g, b;
+    if (h >= 0 && h < 60)
+        r = c, g = x, b = 0.0;
+    else if (h >= 60 && h < 120)
+        r = x, g = c, b = 0.0;
+    else if (h >= 120 && h < 180)
+        r = 0.0, g = c, b = x;
+    else if (h >= 180 && h < 240)
+        r = 0.0, g = x, b = c;
+    else if (h >= 240 && h < 300)
+        r = x, g = 0.0, b = c;
+    else
+        r = c, g = 0.0, b = x;
+    return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
+}
+
+template <typename LocationOf>
+void Plugin::uploadWalk(LocationOf locationOf)
+{
+    const int count = uniformLocations.size();
+    int j = 0;
+    while (j < count)
+    {
+        if (colorGroups.contains(j))
+        {
+            const auto rgb = hsbToRgb(hueDegreesOf(GetFloatParameter(static_cast<unsigned int>(j))),
+                                      GetFloatParameter(static_cast<unsigned int>(j + 1)),
+                                      GetFloatParameter(static_cast<unsigned int>(j + 2)));
+            // A group at the very end of a short list writes only what exists.
+            for (int k = 0; k < 3 && j + k < count; ++k)
+                glUniform1f(locationOf(j + k), rgb[static_cast<std::size_t>(k)]);
+            // The alpha member has no uniform; the conversion has no fourth component.
+            if (colorGroupsIncludeAlpha && j + 3 < count)
+                glUniform1f(locationOf(j + 3), 0.0f);
+            j += colorGroupsIncludeAlpha ? 4 : 3;
+        }
+        else
+        {
+            glUniform1f(locationOf(j), GetFloatParameter(static_cast<unsigned int>(j)));
+            ++j;
+        }
+    }
+}
+
+void Plugin::uploadParameters()
+{
+    uploadWalk([this](int k) { return uniformLocations.getUnchecked(k); });
+}
+
+void Plugin::uploadParametersByName(const ShaderProgram& program)
+{
+    uploadWalk([this, &program](int k) { return program.uniformLocation(uniformNames[k].toRawUTF8()); });
+}
+
+FFResult Plugin::InitGL(const FFGLViewportStruct* viewport)
+{
+    if (vertexSource.isNotEmpty() && fragmentSource.isNotEmpty())
+        mainProgram.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
+
+    if (mainProgram.name() != 0)
+    {
+        glUseProgram(mainProgram.name());
+        for (const auto& name : uniformNames)
+            uniformLocations.add(mainProgram.uniformLocation(name.toRawUTF8()));
+        resolutionLocation = mainProgram.uniformLocation("resolution");
+        maxstLocation = mainProgram.uniformLocation("maxst");
+        glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
+        glUseProgram(0);
+    }
+
+    screenQuad.create();
+    viewportWidth = viewport->width;
+    viewportHeight = viewport->height;
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::Resize(const FFGLViewportStruct* viewport)
+{
+    // Without a program there is nothing to write, and a uniform write with
+    // no current program is a GL error in the host's context.
+    if (mainProgram.name() != 0)
+    {
+        glUseProgram(mainProgram.name());
+        glUniform2f(resolutionLocation, static_cast<float>(viewport->width),
+                    static_cast<float>(viewport->height));
+        glUseProgram(0);
+    }
+    viewportWidth = viewport->width;
+    viewportHeight = viewport->height;
+    return FF_SUCCESS;
+}
+
+FFResult Plugin::DeInitGL()
+{
+    mainProgram.release();
+    screenQuad.release();
+    return FF_SUCCESS;
+}
+
+void Plugin::drawContent(const ProcessOpenGLStruct* frame)
+{
+    if (mainProgram.name() != 0)
+        glUseProgram(mainProgram.name());
+    uploadParameters();
+
+    const FFGLTextureStruct* input = nullptr;
+    if (usesInputTexture && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
+        input = frame->inputTextures[0];
+    if (input != nullptr)
+    {
+        if (mainProgram.name() != 0)
+            glUniform2f(maxstLocation, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
+                        static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, input->Handle);
+    }
+
+    screenQuad.draw();
+
+    if (input != nullptr)
+        glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}

@@ -1,0 +1,76 @@
+// The base of every effect: its parameters (values, uniform names, colour
+// groups), its main program built from two texts at GL set-up, the
+// full-screen quad and the content pass that draws the input through it.
+#pragma once
+
+#include "CFFGLPlugin.h"
+#include "ScreenQuad.h"
+#include "ShaderProgram.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+class Plugin : public CFFGLPlugin
+{
+public:
+    explicit Plugin(FFInt32 pluginType);
+    // Frees memory only: a Plugin that never saw InitGL needs no context.
+    ~Plugin() override = default;
+
+    FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    FFResult DeInitGL() override;
+    FFResult Resize(const FFGLViewportStruct* viewport) override;
+    // Stores any float for a known index; an unknown index stores nothing
+    // and still succeeds, as hosts expect.
+    FFResult SetFloatParameter(unsigned int index, float value) override;
+    float GetFloatParameter(unsigned int index) override;
+
+    // Hue in degrees, saturation and brightness to red, green, blue; nothing
+    // is limited, so values above 1 give components outside 0..1.
+    static std::array<float, 3> hsbToRgb(int hueDegrees, double saturation, double brightness);
+
+    // Writes every parameter to its uniform in the current main program.
+    void uploadParameters();
+    // The same walk against another (current) program, locations by name.
+    void uploadParametersByName(const ShaderProgram& program);
+
+    // Draws the first input texture through the main program over the whole
+    // viewport into the bound draw framebuffer; leaves program 0 current.
+    void drawContent(const ProcessOpenGLStruct* frame);
+
+    const bool colorGroupsIncludeAlpha = true;
+    const bool usesInputTexture;
+    juce::String vertexSource;
+    juce::String fragmentSource;
+    FFUInt32 viewportWidth = 0;
+    FFUInt32 viewportHeight = 0;
+    GLint resolutionLocation = -1;
+    GLint maxstLocation = -1;
+    juce::Array<float> parameterValues;
+    juce::StringArray uniformNames;
+    juce::Array<GLint> uniformLocations;
+    ShaderProgram mainProgram;
+    ScreenQuad screenQuad;
+    juce::Array<int> colorGroups;
+
+protected:
+    void setShaderSources(const juce::String& vertex, const juce::String& fragment);
+
+    // Registers a parameter and answers its ID. The host is told a standard
+    // parameter's default limited to 0..1; the stored value is unlimited.
+    int addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
+                     float defaultValue);
+    // Options: note nextParameterIndex(), register the option and its
+    // elements with the framework, then endOptionParameter().
+    int nextParameterIndex() const { return parameterValues.size(); }
+    void endOptionParameter();
+    // Four parameters (hue, saturation, brightness, alpha) feeding three
+    // uniforms with red, green and blue.
+    void addColorParameter(const juce::String& hostName, const juce::String& redUniform,
+                           const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue);
+
+private:
+    template <typename LocationOf>
+    void uploadWalk(LocationOf locationOf);
+};

@@ -1,0 +1,62 @@
+#include "GLTest.h"
+
+HeadlessGLContext& GLTest::context()
+{
+    static HeadlessGLContext instance;
+    static const bool created = instance.create(3, 3);
+    (void)created;
+    return instance;
+}
+
+void GLTest::SetUp()
+{
+    if (!context().valid())
+        GTEST_SKIP() << "no headless OpenGL context: " << context().error();
+    context().makeCurrent();
+    drainErrors();
+}
+
+void GLTest::TearDown()
+{
+    if (context().valid())
+    {
+        EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR)) << "the test left a GL error behind";
+    }
+}
+
+GLuint GLTest::makeTexture(int width, int height, const std::vector<unsigned char>& rgba)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.empty() ? nullptr : rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+std::vector<unsigned char> GLTest::readPixels(GLuint framebuffer, int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return pixels;
+}
+
+GLenum GLTest::drainErrors()
+{
+    GLenum first = GL_NO_ERROR;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        if (first == GL_NO_ERROR)
+            first = e;
+    return first;
+}
