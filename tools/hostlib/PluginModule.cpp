@@ -1,0 +1,163 @@
+#include "PluginModule.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+PluginModule::~PluginModule()
+{
+    unload();
+}
+
+bool PluginModule::load(const std::string& path)
+{
+    unload();
+    // RTLD_LOCAL: the module's symbols stay its own, as in a real host.
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+    {
+        const char* why = dlerror();
+        lastError = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        return false;
+    }
+    plugMain = reinterpret_cast<FFPlugMainFunc>(dlsym(handle, "plugMain"));
+    if (plugMain == nullptr)
+    {
+        lastError = path + " is not an FFGL plug-in: it has no plugMain";
+        dlclose(handle);
+        handle = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void PluginModule::unload()
+{
+    if (handle != nullptr)
+        dlclose(handle);
+    handle = nullptr;
+    plugMain = nullptr;
+}
+
+FFMixed PluginModule::call(FFUInt32 code, FFMixed input, FFInstanceID instance) const
+{
+    return plugMain(code, input, instance);
+}
+
+FFUInt32 PluginModule::callUInt(FFUInt32 code, FFUInt32 input, FFInstanceID instance) const
+{
+    return call(code, ffMixedFromUInt(input), instance).UIntValue;
+}
+
+FFUInt32 PluginModule::callPointer(FFUInt32 code, const void* input, FFInstanceID instance) const
+{
+    return call(code, ffMixedFromPointer(input), instance).UIntValue;
+}
+
+const PluginInfoStruct* PluginModule::info() const
+{
+    return static_cast<const PluginInfoStruct*>(call(FF_GET_INFO).PointerValue);
+}
+
+const PluginExtendedInfoStruct* PluginModule::extendedInfo() const
+{
+    return static_cast<const PluginExtendedInfoStruct*>(call(FF_GET_EXTENDED_INFO).PointerValue);
+}
+
+float PluginModule::floatFromBits(FFUInt32 bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+FFUInt32 PluginModule::bitsFromFloat(float value)
+{
+    FFUInt32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::vector<PluginModule::Parameter> PluginModule::parameters() const
+{
+    std::vector<Parameter> result;
+    const FFUInt32 count = callUInt(FF_GET_NUM_PARAMETERS);
+    if (count == FF_FAIL)
+        return result;
+    for (FFUInt32 i = 0; i < count; ++i)
+    {
+        Parameter p;
+        p.index = i;
+        if (const auto* name = static_cast<const char*>(call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(i)).PointerValue))
+            p.name.assign(name, strnlen(name, 16));
+        p.defaultValue = floatFromBits(callUInt(FF_GET_PARAMETER_DEFAULT, i));
+        p.type = callUInt(FF_GET_PARAMETER_TYPE, i);
+        if (p.type == FF_TYPE_OPTION)
+        {
+            const FFUInt32 elements = callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, i);
+            for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e)
+            {
+                GetParameterElementNameStruct request{i, e};
+                const auto* name = static_cast<const char*>(
+                    call(FF_GET_PARAMETER_ELEMENT_NAME, ffMixedFromPointer(&request)).PointerValue);
+                const float value = floatFromBits(callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &request));
+                p.elements.emplace_back(name != nullptr ? name : "", value);
+            }
+        }
+        GetRangeStruct range{i, 0.0f, 1.0f};
+        if (callPointer(FF_GET_RANGE, &range) == FF_SUCCESS)
+        {
+            p.minimum = range.min;
+            p.maximum = range.max;
+        }
+        result.push_back(std::move(p));
+    }
+    return result;
+}
+
+FFInstanceID PluginModule::instantiate(FFUInt32 width, FFUInt32 height) const
+{
+    FFGLViewportStruct viewport{0, 0, width, height};
+    const FFMixed answer = call(FF_INSTANTIATE_GL, ffMixedFromPointer(&viewport));
+    if (answer.UIntValue == FF_FAIL || answer.PointerValue == nullptr)
+        return nullptr;
+    return answer.PointerValue;
+}
+
+FFUInt32 PluginModule::deinstantiate(FFInstanceID instance) const
+{
+    return callUInt(FF_DEINSTANTIATE_GL, 0, instance);
+}
+
+FFUInt32 PluginModule::setParameter(FFInstanceID instance, FFUInt32 index, float value) const
+{
+    SetParameterStruct request{};
+    request.ParameterNumber = index;
+    request.NewParameterValue = ffMixedFromUInt(bitsFromFloat(value));
+    return callPointer(FF_SET_PARAMETER, &request, instance);
+}
+
+float PluginModule::getParameter(FFInstanceID instance, FFUInt32 index) const
+{
+    return floatFromBits(callUInt(FF_GET_PARAMETER, index, instance));
+}
+
+FFUInt32 PluginModule::setTime(FFInstanceID instance, double seconds) const
+{
+    return callPointer(FF_SET_TIME, &seconds, instance);
+}
+
+FFUInt32 PluginModule::resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const
+{
+    FFGLViewportStruct viewport{0, 0, width, height};
+    return callPointer(FF_RESIZE, &viewport, instance);
+}
+
+FFUInt32 PluginModule::processFrame(FFInstanceID instance, const FFGLTextureStruct& input,
+                                    FFUInt32 hostFramebuffer) const
+{
+    FFGLTextureStruct texture = input;
+    FFGLTextureStruct* textures[] = {&texture};
+    ProcessOpenGLStruct frame{1, textures, hostFramebuffer};
+    return callPointer(FF_PROCESS_OPENGL, &frame, instance);
+}

@@ -1,0 +1,61 @@
+// An FFGL 2.1 module as a host sees it: loaded with dlopen, reached only
+// through its plugMain. Typed wrappers for the codes a host sends.
+#pragma once
+
+#include "FFGL.h"
+
+#include <string>
+#include <vector>
+
+class PluginModule
+{
+public:
+    PluginModule() = default;
+    ~PluginModule();
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
+
+    // False with error() set when the file cannot be loaded or has no plugMain.
+    bool load(const std::string& path);
+    void unload();
+    bool loaded() const { return plugMain != nullptr; }
+    const std::string& error() const { return lastError; }
+
+    FFMixed call(FFUInt32 code, FFMixed input = ffMixedFromUInt(0), FFInstanceID instance = nullptr) const;
+    FFUInt32 callUInt(FFUInt32 code, FFUInt32 input = 0, FFInstanceID instance = nullptr) const;
+    FFUInt32 callPointer(FFUInt32 code, const void* input, FFInstanceID instance = nullptr) const;
+
+    const PluginInfoStruct* info() const;
+    const PluginExtendedInfoStruct* extendedInfo() const;
+
+    struct Parameter
+    {
+        FFUInt32 index = 0;
+        std::string name; // up to 16 bytes, as the host reads it
+        FFUInt32 type = 0;
+        float defaultValue = 0.0f;
+        float minimum = 0.0f;
+        float maximum = 1.0f;
+        std::vector<std::pair<std::string, float>> elements; // option parameters only
+    };
+    // Parameter queries 4, 5, 6, 15, 31, 35, 36 and 41, in that order.
+    std::vector<Parameter> parameters() const;
+
+    // Code 18; null when the module refuses.
+    FFInstanceID instantiate(FFUInt32 width, FFUInt32 height) const;
+    FFUInt32 deinstantiate(FFInstanceID instance) const;
+    FFUInt32 setParameter(FFInstanceID instance, FFUInt32 index, float value) const;
+    float getParameter(FFInstanceID instance, FFUInt32 index) const;
+    FFUInt32 setTime(FFInstanceID instance, double seconds) const;
+    FFUInt32 resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const;
+    // Code 17 with one input texture drawn into hostFramebuffer.
+    FFUInt32 processFrame(FFInstanceID instance, const FFGLTextureStruct& input, FFUInt32 hostFramebuffer) const;
+
+    static float floatFromBits(FFUInt32 bits);
+    static FFUInt32 bitsFromFloat(float value);
+
+private:
+    void* handle = nullptr;
+    FFPlugMainFunc plugMain = nullptr;
+    std::string lastError;
+};
