@@ -233,7 +233,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, CFFGLPlugin* instance)
     {
         const auto* request = static_cast<const GetFileExtensionStruct*>(pointer);
         if (request == nullptr)
-            return result(FF_FAIL);
+            return pointerResult(nullptr);
         CFFGLPlugin* proto = getPrototype();
         const auto* info = proto != nullptr ? proto->FindParamInfo(request->ParameterNumber) : nullptr;
         if (info == nullptr || request->ExtensionNumber >= info->fileExtensions.size())

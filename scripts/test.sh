@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   scripts/test.sh          the full run that CI does: the test suite, the
+#                            suite again under AddressSanitizer and
+#                            UndefinedBehaviorSanitizer, and a bounded fuzz run
+#   scripts/test.sh --quick  the test suite only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=false
+[ "${1:-}" = "--quick" ] && quick=true
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== build and test"
+bash scripts/build.sh build
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+$quick && exit 0
+if [ -x scripts/sanitize.sh ]; then
+  bash scripts/sanitize.sh
+fi

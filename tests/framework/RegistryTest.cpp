@@ -1,0 +1,210 @@
+#include "TestEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+std::string hostName(const CFFGLPluginManager::ParameterInfo& info)
+{
+    return std::string(info.name, strnlen(info.name, sizeof info.name));
+}
+} // namespace
+
+TEST(Registry, EmptyEffectAnswersZeroAndIgnoresSets)
+{
+    TestEffect effect;
+    EXPECT_EQ(effect.GetNumParams(), 0u);
+    EXPECT_EQ(effect.SetFloatParameter(0, 0.7f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(0), 0.0f);
+    EXPECT_TRUE(effect.parameterValues.isEmpty());
+}
+
+TEST(Registry, IdsAreDenseAndFollowRegistration)
+{
+    TestEffect effect;
+    EXPECT_EQ(effect.addParameter("A", "a", FF_TYPE_STANDARD, 0.1f), 0);
+    EXPECT_EQ(effect.addParameter("B", "", FF_TYPE_BOOLEAN, 0.0f), 1);
+    EXPECT_EQ(effect.addOption("C", 0.5f, {{"x", 0.0f}, {"y", 1.0f}}), 2);
+    effect.addColorParameter("D", "r", "g", "b", 0.3f);
+    EXPECT_EQ(effect.addParameter("E", "e", FF_TYPE_EVENT, 0.0f), 7);
+
+    ASSERT_EQ(effect.GetNumParams(), 8u);
+    for (FFUInt32 i = 0; i < 8; ++i)
+        EXPECT_EQ(effect.ParamInfos()[i].ID, i);
+    EXPECT_EQ(effect.parameterValues.size(), 8);
+    EXPECT_EQ(effect.uniformNames.size(), 8);
+    EXPECT_EQ(effect.colorGroups, juce::Array<int>({3}));
+}
+
+TEST(Registry, StandardDefaultIsLimitedForTheHostOnly)
+{
+    TestEffect effect;
+    effect.addParameter("Loud", "loud", FF_TYPE_STANDARD, 1.5f);
+    effect.addParameter("Quiet", "quiet", FF_TYPE_STANDARD, -0.5f);
+    effect.addParameter("Flag", "flag", FF_TYPE_BOOLEAN, 1.5f);
+
+    EXPECT_EQ(effect.FindParamInfo(0)->defaultValue, 1.0f);
+    EXPECT_EQ(effect.FindParamInfo(1)->defaultValue, 0.0f);
+    EXPECT_EQ(effect.FindParamInfo(2)->defaultValue, 1.5f) << "only standard parameters are limited";
+    EXPECT_EQ(effect.GetFloatParameter(0), 1.5f);
+
+    effect.applyHostDefaults();
+    EXPECT_EQ(effect.GetFloatParameter(0), 1.0f);
+    EXPECT_EQ(effect.GetFloatParameter(1), 0.0f);
+}
+
+TEST(Registry, OptionStartsAtZeroUntilTheHostDefaultIsApplied)
+{
+    TestEffect effect;
+    const int id = effect.addOption("Mode", 0.05f, {{"One", 0.05f}, {"Two", 0.15f}, {"Three", 0.25f}});
+    const auto* info = effect.FindParamInfo(static_cast<FFUInt32>(id));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->type, static_cast<FFUInt32>(FF_TYPE_OPTION));
+    EXPECT_EQ(info->defaultValue, 0.05f);
+    ASSERT_EQ(info->elements.size(), 3u);
+    EXPECT_EQ(info->elements[1].name, "Two");
+    EXPECT_EQ(info->elements[1].value, 0.15f);
+    EXPECT_EQ(effect.uniformNames[id], "");
+
+    EXPECT_EQ(effect.GetFloatParameter(static_cast<unsigned>(id)), 0.0f);
+    effect.applyHostDefaults();
+    EXPECT_EQ(effect.GetFloatParameter(static_cast<unsigned>(id)), 0.05f);
+}
+
+TEST(Registry, ElementRegistrationOutsideTheRecordChangesNothing)
+{
+    struct Probe : TestEffect
+    {
+        void registerStray()
+        {
+            SetParamElementInfo(0, 2, "beyond", 9.0f);
+            SetParamElementInfo(5, 0, "unknown", 9.0f);
+        }
+    } effect;
+    effect.addOption("Mode", 0.0f, {{"a", 0.0f}, {"b", 1.0f}});
+    effect.registerStray();
+    const auto& elements = effect.FindParamInfo(0)->elements;
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].name, "a");
+    EXPECT_EQ(elements[1].name, "b");
+    EXPECT_EQ(effect.FindParamInfo(5), nullptr);
+}
+
+TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
+{
+    TestEffect effect;
+    effect.addColorParameter("Color 1", "c1r", "c1g", "c1b", 0.123f);
+
+    struct Expected
+    {
+        const char* name;
+        FFUInt32 type;
+        float defaultValue;
+        const char* uniform;
+    };
+    const Expected expected[] = {
+        {"Color 1", FF_TYPE_HUE, 0.123f, "c1r"},
+        {"Color 1_saturati", FF_TYPE_SATURATION, 2.0f, "c1g"},
+        {"Color 1_brighthn", FF_TYPE_BRIGHTNESS, 2.0f, "c1b"},
+        {"Color 1_alpha", FF_TYPE_ALPHA, 1.0f, ""},
+    };
+    ASSERT_EQ(effect.GetNumParams(), 4u);
+    for (FFUInt32 i = 0; i < 4; ++i)
+    {
+        const auto& info = *effect.FindParamInfo(i);
+        EXPECT_EQ(hostName(info), expected[i].name);
+        EXPECT_EQ(info.type, expected[i].type);
+        EXPECT_EQ(info.defaultValue, expected[i].defaultValue);
+        EXPECT_EQ(effect.GetFloatParameter(i), expected[i].defaultValue);
+        EXPECT_EQ(effect.uniformNames[static_cast<int>(i)], expected[i].uniform);
+    }
+    // A 16-byte name fills the field without a terminating zero.
+    EXPECT_EQ(std::memcmp(effect.FindParamInfo(1)->name, "Color 1_saturati", 16), 0);
+}
+
+TEST(Registry, SetAndGetStoreAnyFloatForKnownIndicesOnly)
+{
+    TestEffect effect;
+    effect.addParameter("A", "a", FF_TYPE_BOOLEAN, 0.0f);
+    effect.addParameter("B", "b", FF_TYPE_STANDARD, 0.5f);
+
+    EXPECT_EQ(effect.SetFloatParameter(0, 7.5f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(0), 7.5f) << "no type is consulted and nothing is limited";
+    EXPECT_EQ(effect.SetFloatParameter(2, 3.0f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(2), 0.0f);
+    EXPECT_EQ(effect.GetFloatParameter(1), 0.5f);
+}
+
+TEST(Registry, PluginTypeSetsInputCounts)
+{
+    struct Case
+    {
+        FFInt32 type;
+        FFInt32 inputs;
+        bool usesInput;
+    };
+    for (const Case c : {Case{FF_EFFECT, 1, true}, Case{FF_MIXER, 2, true}, Case{FF_SOURCE, 0, false}, Case{7, 0, false}})
+    {
+        TestEffect effect(c.type);
+        EXPECT_EQ(effect.GetMinInputs(), c.inputs) << c.type;
+        EXPECT_EQ(effect.GetMaxInputs(), c.inputs) << c.type;
+        EXPECT_EQ(effect.usesInputTexture, c.usesInput) << c.type;
+        EXPECT_TRUE(effect.SupportsTime());
+        EXPECT_FALSE(effect.IsConnected());
+        EXPECT_EQ(effect.GetTempo(), 120.0f);
+    }
+}
+
+TEST(HsbToRgb, WorkedValues)
+{
+    struct Case
+    {
+        float hueValue;
+        double saturation, brightness;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {0.123f, 1.0, 1.0, 1.0f, 0.7333f, 0.0f},
+        {0.123f, 2.0, 2.0, 2.0f, 0.9333f, -2.0f}, // the registered defaults: nothing is limited
+        {0.5f, 1.0, 1.0, 0.0f, 1.0f, 1.0f},
+        {1.0f, 1.0, 1.0, 1.0f, 0.0f, 0.0f}, // 360 degrees falls in the last sector: red again
+        {0.0f, 1.0, 1.0, 1.0f, 0.0f, 0.0f},
+        {0.5f, 0.5, 1.0, 0.5f, 1.0f, 1.0f},
+        {0.9999f, 1.0, 1.0, 1.0f, 0.0f, 0.0167f}, // 359 degrees
+        {0.3f, 0.0, 0.6, 0.6f, 0.6f, 0.6f},       // no saturation: grey at the brightness
+        {0.7f, 0.0, 0.2, 0.2f, 0.2f, 0.2f},
+    };
+    for (const auto& c : cases)
+    {
+        const auto rgb = Plugin::hsbToRgb(static_cast<int>(c.hueValue * 360.0f), c.saturation, c.brightness);
+        EXPECT_NEAR(rgb[0], c.r, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
+        EXPECT_NEAR(rgb[1], c.g, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
+        EXPECT_NEAR(rgb[2], c.b, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
+    }
+    EXPECT_EQ(static_cast<int>(0.9999f * 360.0f), 359);
+    // Negative hues fall in the last row.
+    const auto negative = Plugin::hsbToRgb(-30, 1.0, 1.0);
+    EXPECT_EQ(negative[0], 1.0f);
+    EXPECT_EQ(negative[1], 0.0f);
+}
+
+TEST(PluginLifecycle, DestroyedWithoutInitGLNeedsNoContext)
+{
+    // The prototype instance lives and dies without a GL context; any GL call
+    // here would abort in the GL dispatcher with no context current.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                TestEffect effect;
+                effect.addParameter("A", "a", FF_TYPE_STANDARD, 0.5f);
+                effect.setShaderSources("v", "f");
+                effect.DeInitGL();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,187 @@
+// Module-level answers of plugMain, as a host sees them.
+#include "ModuleTest.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr FFUInt32 fail = FF_FAIL;
+
+FFUInt32 bits(float value) { return PluginModule::bitsFromFloat(value); }
+} // namespace
+
+TEST_F(ModuleTest, IdentityIsThereBeforeAnyPrototype)
+{
+    const PluginInfoStruct* info = module().info();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->APIMajorVersion, 2u);
+    EXPECT_EQ(info->APIMinorVersion, 1u);
+    EXPECT_EQ(std::memcmp(info->PluginUniqueID, "QSfw", 4), 0);
+    const char name[16] = {'S', 'k', 'e', 'i', 'n', 'f', 'l', 'y'};
+    EXPECT_EQ(std::memcmp(info->PluginName, name, 16), 0) << "the name is padded with zero bytes";
+    EXPECT_EQ(info->PluginType, static_cast<FFUInt32>(FF_EFFECT));
+
+    const PluginExtendedInfoStruct* extended = module().extendedInfo();
+    ASSERT_NE(extended, nullptr);
+    EXPECT_EQ(extended->PluginMajorVersion, 1u);
+    EXPECT_EQ(extended->PluginMinorVersion, 1u);
+    EXPECT_STREQ(extended->Description, "");
+    EXPECT_STREQ(extended->About, "Tesselwerk");
+    EXPECT_EQ(extended->FreeFrameExtendedDataSize, 0u);
+    EXPECT_EQ(extended->FreeFrameExtendedDataBlock, nullptr);
+}
+
+TEST_F(ModuleTest, PrototypeIsMadeDestroyedAndMadeAnew)
+{
+    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), 32u);
+    EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS);
+    EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS) << "nothing left to destroy";
+    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), 32u);
+    EXPECT_EQ(module().callUInt(FF_INITIALISE_V2), FF_SUCCESS);
+}
+
+TEST_F(ModuleTest, NumberAnswersByCode)
+{
+    struct Case
+    {
+        FFUInt32 code;
+        FFUInt32 input;
+        FFUInt32 expected;
+    };
+    const Case cases[] = {
+        {FF_GET_PARAMETER_DEFAULT, 0, bits(0.2f)},
+        {FF_GET_PARAMETER_DEFAULT, 6, bits(0.05f)},
+        {FF_GET_PARAMETER_DEFAULT, 20, bits(2.0f)},
+        {FF_GET_PARAMETER_DEFAULT, 32, fail},
+        {FF_GET_PLUGIN_CAPS, FF_CAP_SET_TIME, 1},
+        {FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES, 1},
+        {FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
+        {FF_GET_PLUGIN_CAPS, 4, 0},
+        {FF_GET_PLUGIN_CAPS, 12345, 0},
+        {FF_GET_PARAMETER_TYPE, 0, FF_TYPE_STANDARD},
+        {FF_GET_PARAMETER_TYPE, 32, fail},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 6, 8},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 18, 2},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 0, 1},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 32, fail},
+        {FF_GET_PARAMETER_USAGE, 0, 0},
+        {FF_GET_PARAMETER_USAGE, 32, fail},
+        {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 0, 0},
+        {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 99, 0},
+        {FF_GET_PARAMETER_VISIBILITY, 0, 1},
+        {FF_GET_PARAMETER_VISIBILITY, 32, fail},
+        {FF_INITIALISE_V2, 0, FF_SUCCESS},
+        // Codes not offered: CPU processing and the rest.
+        {1, 0, fail},
+        {3, 0, fail},
+        {11, 0, fail},
+        {12, 0, fail},
+        {14, 0, fail},
+        {24, 0, fail},
+        {30, 0, fail},
+        {47, 0, fail},
+        {0xFFFFFFFFu, 0, fail},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(module().callUInt(c.code, c.input), c.expected) << "code " << c.code << " input " << c.input;
+}
+
+TEST_F(ModuleTest, AddressAnswersByCode)
+{
+    const auto* speed = static_cast<const char*>(module().call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(0)).PointerValue);
+    ASSERT_NE(speed, nullptr);
+    const char expected[16] = {'S', 'p', 'e', 'e', 'd'};
+    EXPECT_EQ(std::memcmp(speed, expected, 16), 0);
+    EXPECT_EQ(module().call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(32)).PointerValue, nullptr);
+    EXPECT_EQ(module().call(FF_GET_PLUGIN_SHORT_NAME).PointerValue, nullptr);
+
+    GetFileExtensionStruct extension{0, 0};
+    EXPECT_EQ(module().call(FF_GET_FILE_PARAMETER_EXTENSION, ffMixedFromPointer(&extension)).PointerValue, nullptr);
+
+    struct ElementCase
+    {
+        FFUInt32 parameter, element;
+        const char* name; // null: not found
+        float value;
+    };
+    const ElementCase elements[] = {
+        {6, 0, "Luminance", 0.05f}, {6, 6, "Saturtation", 0.65f}, {6, 7, "Alpha", 0.75f},
+        {18, 1, "Add", 1.0f},       {6, 8, nullptr, 0.0f},          {32, 0, nullptr, 0.0f},
+    };
+    for (const auto& e : elements)
+    {
+        GetParameterElementNameStruct request{e.parameter, e.element};
+        const auto* name =
+            static_cast<const char*>(module().call(FF_GET_PARAMETER_ELEMENT_NAME, ffMixedFromPointer(&request)).PointerValue);
+        const FFUInt32 value = module().callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &request);
+        if (e.name == nullptr)
+        {
+            EXPECT_EQ(name, nullptr) << e.parameter << "/" << e.element;
+            EXPECT_EQ(value, fail) << e.parameter << "/" << e.element;
+        }
+        else
+        {
+            EXPECT_STREQ(name, e.name);
+            EXPECT_EQ(value, bits(e.value)) << e.name;
+        }
+    }
+}
+
+TEST_F(ModuleTest, RangeIsZeroToOneAlsoForUnknownIndices)
+{
+    for (FFUInt32 index : {0u, 18u, 31u, 32u, 1000u})
+    {
+        GetRangeStruct range{index, -5.0f, 5.0f};
+        EXPECT_EQ(module().callPointer(FF_GET_RANGE, &range), FF_SUCCESS);
+        EXPECT_EQ(range.min, 0.0f) << index;
+        EXPECT_EQ(range.max, 1.0f) << index;
+    }
+}
+
+TEST_F(ModuleTest, NoThumbnail)
+{
+    GetThumbnailStruct thumbnail{64, 64, nullptr};
+    EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &thumbnail), fail);
+    EXPECT_EQ(thumbnail.width, 0u);
+    EXPECT_EQ(thumbnail.height, 0u);
+    EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, nullptr), fail);
+}
+
+TEST_F(ModuleTest, NullRecordsAreRefused)
+{
+    // Codes whose answer is a number fail with -1; address answers are null.
+    for (FFUInt32 code : {FF_GET_RANGE, FF_INSTANTIATE_GL})
+        EXPECT_EQ(module().callPointer(code, nullptr), fail) << code;
+    for (FFUInt32 code : {FF_GET_PARAMETER_ELEMENT_NAME, FF_GET_FILE_PARAMETER_EXTENSION})
+        EXPECT_EQ(module().call(code, ffMixedFromPointer(nullptr)).PointerValue, nullptr) << code;
+    EXPECT_EQ(module().callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, nullptr), fail);
+}
+
+TEST_F(ModuleTest, InstanceCodesNeedAnInstance)
+{
+    for (FFUInt32 code : {7u, 8u, 9u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 37u, 38u, 39u, 40u, 46u})
+        EXPECT_EQ(module().callUInt(code, 0, nullptr), fail) << "code " << code;
+}
+
+// Instantiation with no GL context current fails, and stays failed for the
+// process even once a context exists. Runs in a fresh process of its own.
+TEST(ModuleLoader, FailureToLoadGLIsPermanent)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PluginModule module;
+            if (!module.load(SKEINFLY_MODULE_PATH))
+                std::exit(10);
+            if (module.instantiate(64, 48) != nullptr)
+                std::exit(11);
+            HeadlessGLContext context;
+            if (!context.create())
+                std::exit(0); // nothing more to show without a context
+            if (module.instantiate(64, 48) != nullptr)
+                std::exit(12);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
