@@ -12,7 +12,9 @@ inline PluginModule& skeinflyModule()
 {
     static PluginModule module;
     if (!module.loaded())
+    {
         EXPECT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
+    }
     return module;
 }
 

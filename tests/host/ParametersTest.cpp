@@ -72,7 +72,9 @@ TEST_F(ModuleTest, ThirtyTwoParametersAsTheHostSeesThem)
         EXPECT_EQ(p.minimum, 0.0f) << e.name;
         EXPECT_EQ(p.maximum, 1.0f) << e.name;
         if (p.type != FF_TYPE_OPTION)
+        {
             EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, i), 1u) << e.name;
+        }
     }
     EXPECT_EQ(parameters[6].elements, sampleChannels);
     EXPECT_EQ(parameters[18].elements, blendModes);
