@@ -200,6 +200,7 @@ FFResult LinesTest::ProcessOpenGL(ProcessOpenGLStruct* frame)
         capture.renderSample(*this, frame, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
                              GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
         capture.traceShapes(capture.sampleTarget.textureInfo().Handle, lastSingleShape);
+        ++captureCount;
     }
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame->HostFBO);

@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <vector>
 
 struct ParticleUniformBinding
@@ -51,6 +52,8 @@ public:
     int singleShapeParam = -1;
     int blendParam = -1;
 
+    // Captures run so far; lets a host-side report and the tests see them.
+    std::uint64_t captureCount = 0;
     bool lastSingleShape = false;
     bool firstFrame = true;
     ShaderProgram particleProgram;

@@ -1,0 +1,170 @@
+// Frames through plugMain as a host drives them: the state handed back,
+// errors, and objects left behind.
+#include "GLTest.h"
+#include "PluginModule.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct DefaultState
+{
+    GLint program, vertexArray, arrayBuffer, activeTexture, texture, blend, equationRgb, equationAlpha, srcRgb,
+        dstRgb, srcAlpha, dstAlpha, drawFramebuffer, readFramebuffer;
+};
+
+DefaultState currentState()
+{
+    DefaultState s{};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    s.blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.equationRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.equationAlpha);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.srcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &s.dstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.srcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.dstAlpha);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
+    return s;
+}
+
+void expectDefaultState(GLuint hostFramebuffer, const std::string& after)
+{
+    const DefaultState s = currentState();
+    EXPECT_EQ(s.program, 0) << after;
+    EXPECT_EQ(s.vertexArray, 0) << after;
+    EXPECT_EQ(s.arrayBuffer, 0) << after;
+    EXPECT_EQ(s.activeTexture, GL_TEXTURE0) << after;
+    EXPECT_EQ(s.texture, 0) << after;
+    EXPECT_EQ(s.blend, GL_FALSE) << after;
+    EXPECT_EQ(s.equationRgb, GL_FUNC_ADD) << after;
+    EXPECT_EQ(s.equationAlpha, GL_FUNC_ADD) << after;
+    EXPECT_EQ(s.srcRgb, GL_ONE) << after;
+    EXPECT_EQ(s.dstRgb, GL_ZERO) << after;
+    EXPECT_EQ(s.srcAlpha, GL_ONE) << after;
+    EXPECT_EQ(s.dstAlpha, GL_ZERO) << after;
+    EXPECT_EQ(s.drawFramebuffer, static_cast<GLint>(hostFramebuffer)) << after;
+    EXPECT_EQ(s.readFramebuffer, static_cast<GLint>(hostFramebuffer)) << after;
+}
+
+class HostFrameTest : public GLTest
+{
+protected:
+    static constexpr int width = 96;
+    static constexpr int height = 64;
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
+        glGenTextures(1, &hostTexture);
+        glBindTexture(GL_TEXTURE_2D, hostTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &hostFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
+        glViewport(0, 0, width, height);
+        std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
+        for (int y = 16; y < 48; ++y)
+            for (int x = 24; x < 72; ++x)
+                for (int c = 0; c < 4; ++c)
+                    picture[static_cast<std::size_t>((y * width + x) * 4 + c)] = 255;
+        input = {width, height, width, height, makeTexture(width, height, picture)};
+    }
+
+    void TearDown() override
+    {
+        if (context().valid() && module.loaded())
+        {
+            module.callUInt(FF_DEINITIALISE);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &hostFramebuffer);
+            glDeleteTextures(1, &hostTexture);
+            glDeleteTextures(1, &input.Handle);
+        }
+        GLTest::TearDown();
+    }
+
+    PluginModule module;
+    GLuint hostFramebuffer = 0;
+    GLuint hostTexture = 0;
+    FFGLTextureStruct input{};
+};
+} // namespace
+
+TEST_F(HostFrameTest, HandsTheHostItsContextBackInTheDefaultState)
+{
+    FFInstanceID instance = module.instantiate(width, height);
+    ASSERT_NE(instance, nullptr);
+    expectDefaultState(hostFramebuffer, "instantiation");
+
+    for (float blend : {0.0f, 1.0f})
+    {
+        module.setParameter(instance, 18, blend);
+        module.setParameter(instance, 10, 1.0f); // update: capture this frame too
+        ASSERT_EQ(module.processFrame(instance, input, hostFramebuffer), FF_SUCCESS);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a frame raised a GL error";
+        expectDefaultState(hostFramebuffer, "a frame with Blend " + std::to_string(blend));
+    }
+
+    ASSERT_EQ(module.resize(instance, width / 2, height / 2), FF_SUCCESS);
+    expectDefaultState(hostFramebuffer, "resize");
+    ASSERT_EQ(module.deinstantiate(instance), FF_SUCCESS);
+    expectDefaultState(hostFramebuffer, "release");
+}
+
+TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
+{
+    // Names are handed out in order: everything the instances make lies after
+    // these probes, and none of it may be alive after code 19.
+    GLuint probeBuffer = 0, probeTexture = 0, probeFramebuffer = 0;
+    glGenBuffers(1, &probeBuffer);
+    glGenTextures(1, &probeTexture);
+    glGenFramebuffers(1, &probeFramebuffer);
+    const GLuint probeProgram = glCreateProgram();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        FFInstanceID a = module.instantiate(width, height);
+        FFInstanceID b = module.instantiate(width, height);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_EQ(module.processFrame(a, input, hostFramebuffer), FF_SUCCESS);
+            ASSERT_EQ(module.processFrame(b, input, hostFramebuffer), FF_SUCCESS);
+        }
+        ASSERT_EQ(module.resize(a, 40, 30), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(a, input, hostFramebuffer), FF_SUCCESS);
+        EXPECT_EQ(module.deinstantiate(a), FF_SUCCESS);
+        EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
+    }
+
+    for (GLuint name = 1; name < 256; ++name)
+    {
+        if (name != probeBuffer)
+            EXPECT_FALSE(glIsBuffer(name)) << "buffer " << name;
+        if (name != probeTexture && name != hostTexture && name != input.Handle)
+            EXPECT_FALSE(glIsTexture(name)) << "texture " << name;
+        if (name != probeFramebuffer && name != hostFramebuffer)
+            EXPECT_FALSE(glIsFramebuffer(name)) << "framebuffer " << name;
+        if (name != probeProgram)
+            EXPECT_FALSE(glIsProgram(name)) << "program " << name;
+        EXPECT_FALSE(glIsShader(name)) << "shader " << name;
+        EXPECT_FALSE(glIsVertexArray(name)) << "vertex array " << name;
+        EXPECT_FALSE(glIsRenderbuffer(name)) << "renderbuffer " << name;
+    }
+    glDeleteBuffers(1, &probeBuffer);
+    glDeleteTextures(1, &probeTexture);
+    glDeleteFramebuffers(1, &probeFramebuffer);
+    glDeleteProgram(probeProgram);
+}

@@ -1,0 +1,221 @@
+// The frame pipeline of the effect, driven in process so that its capture
+// decisions, particle count, blending and motion values can be observed.
+#include "EffectFixture.h"
+#include "MotionValues.h"
+#include "ShaderProgram.h"
+
+#include <algorithm>
+#include <cmath>
+
+TEST_F(EffectFixture, CapturesOnTheFirstFrameAndWhenAsked)
+{
+    struct Step
+    {
+        float update, autoUpdate, singleShape;
+        bool captures;
+        const char* why;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, 0.0f, true, "first frame"},
+        {0.0f, 0.0f, 0.0f, false, "nothing asked"},
+        {0.5f, 0.0f, 0.0f, false, "update at exactly 0.5 is off"},
+        {0.51f, 0.0f, 0.0f, true, "update above 0.5"},
+        {0.0f, 0.5f, 0.0f, false, "auto update at exactly 0.5 is off"},
+        {0.0f, 1.0f, 0.0f, true, "auto update captures every frame"},
+        {0.0f, 1.0f, 0.0f, true, "auto update captures every frame"},
+        {0.0f, 0.0f, 1.0f, true, "single shape turned on"},
+        {0.0f, 0.0f, 1.0f, false, "single shape unchanged"},
+        {0.0f, 0.0f, 0.5f, true, "single shape turned off (0.5 is off)"},
+        {0.0f, 0.0f, 0.0f, false, "unchanged"},
+    };
+    for (const auto& step : steps)
+    {
+        set(*effect, effect->updateParam, step.update);
+        set(*effect, effect->autoUpdateParam, step.autoUpdate);
+        set(*effect, effect->singleShapeParam, step.singleShape);
+        const auto before = effect->captureCount;
+        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+        EXPECT_EQ(effect->captureCount - before, step.captures ? 1u : 0u) << step.why;
+    }
+}
+
+TEST_F(EffectFixture, PathsStayAcrossFramesAndResizes)
+{
+    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    ASSERT_FALSE(effect->capture.shapePaths.empty());
+    const auto first = effect->capture.shapePaths.front().points;
+    const FFGLViewportStruct resized{0, 0, 64, 48};
+    effect->Resize(&resized);
+    glViewport(0, 0, 64, 48);
+    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    EXPECT_EQ(effect->captureCount, 1u);
+    EXPECT_EQ(effect->capture.shapePaths.front().points, first);
+}
+
+TEST(ParticleCount, MultiplesOfSixWithinThePopulation)
+{
+    struct Case
+    {
+        float value;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.25f, 2496}, {1.0f, 9996}, {0.0005f, 0}, {0.0f, 0},    {0.8f, 7998},
+        {-1.0f, 0},    {2.0f, 10000}, {INFINITY, 10000}, {-INFINITY, 0}, {NAN, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinesTest::activeParticleCount(c.value, 10000), c.expected) << c.value;
+}
+
+namespace
+{
+// Covers the whole viewport with one constant colour, whatever the point.
+const char* const coverVertex = R"(#version 330 core
+layout(location = 0) in vec3 position;
+void main() { gl_Position = vec4(position, 1.0); }
+)";
+const char* const coverGeometry = R"(#version 330 core
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+void main()
+{
+    if (gl_PrimitiveIDIn != 0) return;
+    gl_Position = vec4(-1.0, -1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4(1.0, -1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4(-1.0, 1.0, 0.0, 1.0); EmitVertex();
+    gl_Position = vec4(1.0, 1.0, 0.0, 1.0); EmitVertex();
+    EndPrimitive();
+}
+)";
+const char* const coverFragment = R"(#version 330 core
+out vec4 colour;
+void main() { colour = vec4(0.4, 0.2, 0.0, 0.5); }
+)";
+} // namespace
+
+TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
+{
+    // The picture without particles is the destination of the blend.
+    set(*effect, effect->numParticlesParam, 0.0f);
+    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    const auto background = readPixels(host.framebuffer(), width, height);
+
+    effect->particleProgram.release();
+    ASSERT_TRUE(effect->particleProgram.compileStage(coverVertex, GL_VERTEX_SHADER));
+    ASSERT_TRUE(effect->particleProgram.compileStage(coverGeometry, GL_GEOMETRY_SHADER));
+    ASSERT_TRUE(effect->particleProgram.compileStage(coverFragment, GL_FRAGMENT_SHADER));
+    ASSERT_TRUE(effect->particleProgram.link());
+    set(*effect, effect->numParticlesParam, 1.0f);
+
+    struct Case
+    {
+        float blend;
+        bool add;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{0.5f, false}, Case{1.0f, true}})
+    {
+        set(*effect, effect->blendParam, c.blend);
+        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+        const auto blended = readPixels(host.framebuffer(), width, height);
+        const std::size_t centre = static_cast<std::size_t>(((height / 2) * width + width / 2) * 4);
+        const float src[4] = {0.4f, 0.2f, 0.0f, 0.5f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const float dst = background[centre + k] / 255.0f;
+            // Add: source x alpha + destination; Alpha: source + destination x (1 - alpha).
+            const float expected = c.add ? src[k] * src[3] + dst : src[k] + dst * (1.0f - src[3]);
+            EXPECT_NEAR(blended[centre + k] / 255.0f, std::min(expected, 1.0f), 2.0f / 255.0f)
+                << "blend " << c.blend << " channel " << k;
+        }
+    }
+}
+
+TEST_F(EffectFixture, TwoInstancesMoveWithTheirOwnMotionValues)
+{
+    auto other = makeEffect();
+    set(*effect, LinesTest::speedParam, 0.2f);
+    set(*effect, LinesTest::flyoverParam, 0.11f);
+    set(*other, LinesTest::speedParam, 0.6f);
+    set(*other, LinesTest::strictnessParam, 0.3f);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+        EXPECT_EQ(MotionValues::shared().speed, 1.0f);
+        EXPECT_EQ(MotionValues::shared().flyover, 0.32999998f);
+        EXPECT_EQ(MotionValues::shared().strictness, static_cast<float>(0.1f * 0.5));
+        ASSERT_EQ(frame(*other), FF_SUCCESS);
+        EXPECT_EQ(MotionValues::shared().speed, static_cast<float>(0.6f * 5.0));
+        EXPECT_EQ(MotionValues::shared().strictness, static_cast<float>(0.3f * 0.5));
+    }
+    destroy(other);
+}
+
+TEST_F(EffectFixture, ParticlesGatherOnTheOutline)
+{
+    // A square from a quarter to three quarters of the picture: its outline
+    // in normalised units.
+    const auto distanceToOutline = [](float x, float y) {
+        const float dx = std::max({0.25f - x, x - 0.75f, 0.0f});
+        const float dy = std::max({0.25f - y, y - 0.75f, 0.0f});
+        if (dx > 0.0f || dy > 0.0f)
+            return std::hypot(dx, dy);
+        return std::min({x - 0.25f, 0.75f - x, y - 0.25f, 0.75f - y});
+    };
+    const auto medianDistance = [&] {
+        const int n = LinesTest::activeParticleCount(0.25f, 10000);
+        std::vector<float> distances;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& v = effect->particleSystem.particleVertices[static_cast<std::size_t>(i)];
+            distances.push_back(distanceToOutline(v[0] * 0.5f + 0.5f, v[1] * 0.5f + 0.5f));
+        }
+        std::nth_element(distances.begin(), distances.begin() + n / 2, distances.end());
+        return distances[static_cast<std::size_t>(n / 2)];
+    };
+
+    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    const float start = medianDistance();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    const float settled = medianDistance();
+    EXPECT_LT(settled, 0.05f) << "started at " << start;
+    EXPECT_LT(settled, start * 0.5f);
+}
+
+TEST_F(EffectFixture, FrameWithoutAnInputDrawsNothing)
+{
+    const auto before = readPixels(host.framebuffer(), width, height);
+    ProcessOpenGLStruct none{0, nullptr, host.framebuffer()};
+    EXPECT_EQ(effect->ProcessOpenGL(&none), FF_FAIL);
+    FFGLTextureStruct* missing[] = {nullptr};
+    ProcessOpenGLStruct nullEntry{1, missing, host.framebuffer()};
+    EXPECT_EQ(effect->ProcessOpenGL(&nullEntry), FF_FAIL);
+    EXPECT_EQ(readPixels(host.framebuffer(), width, height), before);
+    EXPECT_EQ(effect->captureCount, 0u);
+}
+
+TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
+{
+    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    const GLuint programs[] = {effect->mainProgram.name(), effect->particleProgram.name()};
+    const GLuint vertexArrays[] = {effect->screenQuad.vertexArray, effect->particleSystem.particleVertexArray};
+    const GLuint buffers[] = {effect->screenQuad.vertexBuffer, effect->particleSystem.particleVertexBuffer,
+                              effect->particleSystem.particleAttributeBuffer};
+    const GLuint framebuffer = effect->capture.sampleTarget.framebuffer();
+    const GLuint texture = effect->capture.sampleTarget.texture();
+    const GLuint depth = effect->capture.sampleTarget.depthBuffer();
+    for (GLuint name : programs)
+        ASSERT_TRUE(glIsProgram(name));
+
+    destroy(effect);
+    for (GLuint name : programs)
+        EXPECT_FALSE(glIsProgram(name));
+    for (GLuint name : vertexArrays)
+        EXPECT_FALSE(glIsVertexArray(name));
+    for (GLuint name : buffers)
+        EXPECT_FALSE(glIsBuffer(name));
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsRenderbuffer(depth));
+}
