@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang),
+# then a bounded run of the plugMain fuzzer from the same build.
+#   FUZZ_SECONDS=60 scripts/sanitize.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== sanitizer build and test (ASan + UBSan)"
+CC=clang CXX=clang++ bash scripts/build.sh build-asan \
+  -DSKEINFLY_SANITIZE=address,undefined -DSKEINFLY_FUZZ=ON -DSKEINFLY_BENCH=OFF
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa and the driver keep allocations for the life of the process; leak
+# checking of our own objects is the soak's job (no growth over many cycles).
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== fuzzing plugMain for ${FUZZ_SECONDS:-60} s"
+corpus=$(mktemp -d)
+cp tests/fuzz/corpus/* "$corpus"/
+build-asan/tests/fuzz/plugmain_fuzzer "$corpus" tests/fuzz/corpus \
+  -max_total_time="${FUZZ_SECONDS:-60}" -rss_limit_mb=4096 -timeout=30 -print_final_stats=1 \
+  -artifact_prefix=build-asan/fuzz- 2>&1 | tail -n 25
+rm -rf "$corpus"
