@@ -1,0 +1,217 @@
+// skeinfly-soak: drives the module for a long time as a host would and
+// checks that nothing grows: resident memory and live GL objects.
+//
+//   skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]
+//
+// Phase 1: one instance, N frames at 640 x 360 with "Auto update" on (a
+// capture every frame). Phase 2: N cycles of instantiate-process-release
+// with several instances alive at once, rendered interleaved.
+#include "HeadlessGLContext.h"
+#include "PluginModule.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+long residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int liveGLNames(GLuint upTo)
+{
+    int live = 0;
+    for (GLuint name = 1; name <= upTo; ++name)
+        live += glIsBuffer(name) + glIsTexture(name) + glIsFramebuffer(name) + glIsRenderbuffer(name) +
+                glIsProgram(name) + glIsShader(name) + glIsVertexArray(name);
+    return live;
+}
+
+struct Host
+{
+    GLuint texture = 0, framebuffer = 0, input = 0;
+
+    void create(int width, int height)
+    {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glViewport(0, 0, width, height);
+
+        // Many shapes, so that every capture has real work to do.
+        std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const bool on = ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4;
+                auto* p = &picture[static_cast<std::size_t>((y * width + x) * 4)];
+                p[0] = p[1] = p[2] = on ? 255 : 0;
+                p[3] = 255;
+            }
+        glGenTextures(1, &input);
+        glBindTexture(GL_TEXTURE_2D, input);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+};
+
+bool parseCount(const char* text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long frames = 100000, cycles = 500, alive = 16;
+    std::string plugin = SKEINFLY_MODULE_PATH;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--frames" && hasValue && parseCount(argv[i + 1], frames))
+            ++i;
+        else if (arg == "--cycles" && hasValue && parseCount(argv[i + 1], cycles))
+            ++i;
+        else if (arg == "--instances" && hasValue && parseCount(argv[i + 1], alive) && alive > 0)
+            ++i;
+        else if (arg == "--plugin" && hasValue)
+            plugin = argv[++i];
+        else
+        {
+            std::fprintf(stderr, "usage: skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]\n");
+            return 2;
+        }
+    }
+
+    HeadlessGLContext context;
+    if (!context.create())
+    {
+        std::fprintf(stderr, "skeinfly-soak: no OpenGL context: %s\n", context.error().c_str());
+        return 1;
+    }
+    PluginModule module;
+    if (!module.load(plugin))
+    {
+        std::fprintf(stderr, "skeinfly-soak: %s\n", module.error().c_str());
+        return 1;
+    }
+
+    constexpr int width = 640, height = 360;
+    Host host;
+    host.create(width, height);
+    const FFGLTextureStruct input{width, height, width, height, host.input};
+    const GLuint namesBefore = 64;
+    const int liveBefore = liveGLNames(namesBefore + 4096);
+    bool failed = false;
+
+    // Phase 1: a capture every frame.
+    FFInstanceID instance = module.instantiate(width, height);
+    if (instance == nullptr)
+    {
+        std::fprintf(stderr, "skeinfly-soak: the module refused to instantiate\n");
+        return 1;
+    }
+    module.setParameter(instance, 9, 1.0f); // Auto update
+    long warmRss = 0;
+    for (long f = 0; f < frames; ++f)
+    {
+        module.setTime(instance, static_cast<double>(f) / 60.0);
+        if (module.processFrame(instance, input, host.framebuffer) != FF_SUCCESS)
+        {
+            std::fprintf(stderr, "skeinfly-soak: frame %ld failed\n", f);
+            failed = true;
+            break;
+        }
+        if (f == std::min(frames - 1, 200L))
+        {
+            glFinish();
+            warmRss = residentKiB();
+        }
+    }
+    glFinish();
+    const long frameRss = residentKiB();
+    module.deinstantiate(instance);
+    std::printf("frames: %ld with a capture each; resident memory %ld KiB after warm-up, %ld KiB at the end\n",
+                frames, warmRss, frameRss);
+    // Allow for allocator and driver noise, not for growth per frame.
+    if (frames > 1000 && frameRss - warmRss > 16 * 1024)
+    {
+        std::fprintf(stderr, "skeinfly-soak: memory grew by %ld KiB over the frames\n", frameRss - warmRss);
+        failed = true;
+    }
+
+    // Phase 2: many instances made, rendered interleaved and released.
+    long cycleRss = 0;
+    const long firstCheck = std::min(cycles - 1, 20L);
+    for (long c = 0; c < cycles; ++c)
+    {
+        std::vector<FFInstanceID> instances;
+        for (long k = 0; k < alive; ++k)
+        {
+            FFInstanceID made = module.instantiate(width, height);
+            if (made == nullptr)
+            {
+                std::fprintf(stderr, "skeinfly-soak: instantiation %ld of cycle %ld failed\n", k, c);
+                failed = true;
+                break;
+            }
+            module.setParameter(made, 5, static_cast<float>(k + 1) / static_cast<float>(alive));
+            instances.push_back(made);
+        }
+        for (int f = 0; f < 3; ++f)
+            for (FFInstanceID made : instances)
+                if (module.processFrame(made, input, host.framebuffer) != FF_SUCCESS)
+                    failed = true;
+        for (FFInstanceID made : instances)
+            module.deinstantiate(made);
+        if (c == firstCheck)
+        {
+            glFinish();
+            cycleRss = residentKiB();
+        }
+    }
+    glFinish();
+    const long endRss = residentKiB();
+    module.callUInt(FF_DEINITIALISE);
+    std::printf("cycles: %ld of %ld instances; resident memory %ld KiB after warm-up, %ld KiB at the end\n", cycles,
+                alive, cycleRss, endRss);
+    if (cycles > 40 && endRss - cycleRss > 16 * 1024)
+    {
+        std::fprintf(stderr, "skeinfly-soak: memory grew by %ld KiB over the cycles\n", endRss - cycleRss);
+        failed = true;
+    }
+
+    const int liveAfter = liveGLNames(namesBefore + 4096);
+    std::printf("GL objects alive: %d before, %d after\n", liveBefore, liveAfter);
+    if (liveAfter != liveBefore)
+    {
+        std::fprintf(stderr, "skeinfly-soak: %d GL objects left behind\n", liveAfter - liveBefore);
+        failed = true;
+    }
+    if (glGetError() != GL_NO_ERROR)
+    {
+        std::fprintf(stderr, "skeinfly-soak: a GL error was left in the context\n");
+        failed = true;
+    }
+    std::printf("%s\n", failed ? "soak: FAILED" : "soak: passed");
+    return failed ? 1 : 0;
+}
