@@ -3,6 +3,8 @@
 #include "GLTest.h"
 #include "PluginModule.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -149,19 +151,18 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
         EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
     }
 
+    const auto alive = [](GLboolean (*isName)(GLuint), GLuint name, std::initializer_list<GLuint> ours) {
+        return isName(name) && std::find(ours.begin(), ours.end(), name) == ours.end();
+    };
     for (GLuint name = 1; name < 256; ++name)
     {
-        if (name != probeBuffer)
-            EXPECT_FALSE(glIsBuffer(name)) << "buffer " << name;
-        if (name != probeTexture && name != hostTexture && name != input.Handle)
-            EXPECT_FALSE(glIsTexture(name)) << "texture " << name;
-        if (name != probeFramebuffer && name != hostFramebuffer)
-            EXPECT_FALSE(glIsFramebuffer(name)) << "framebuffer " << name;
-        if (name != probeProgram)
-            EXPECT_FALSE(glIsProgram(name)) << "program " << name;
-        EXPECT_FALSE(glIsShader(name)) << "shader " << name;
-        EXPECT_FALSE(glIsVertexArray(name)) << "vertex array " << name;
-        EXPECT_FALSE(glIsRenderbuffer(name)) << "renderbuffer " << name;
+        EXPECT_FALSE(alive(glIsBuffer, name, {probeBuffer})) << "buffer " << name;
+        EXPECT_FALSE(alive(glIsTexture, name, {probeTexture, hostTexture, input.Handle})) << "texture " << name;
+        EXPECT_FALSE(alive(glIsFramebuffer, name, {probeFramebuffer, hostFramebuffer})) << "framebuffer " << name;
+        EXPECT_FALSE(alive(glIsProgram, name, {probeProgram})) << "program " << name;
+        EXPECT_FALSE(alive(glIsShader, name, {})) << "shader " << name;
+        EXPECT_FALSE(alive(glIsVertexArray, name, {})) << "vertex array " << name;
+        EXPECT_FALSE(alive(glIsRenderbuffer, name, {})) << "renderbuffer " << name;
     }
     glDeleteBuffers(1, &probeBuffer);
     glDeleteTextures(1, &probeTexture);
