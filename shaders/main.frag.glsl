@@ -1,4 +1,6 @@
 #version 330 core
+// Content mode: the picture, dimmed by "alpha" so the swarm reads over it.
+// Sample mode: red 1 where the channel "type" picks exceeds "threshold".
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D picture;
@@ -11,13 +13,23 @@ uniform float alpha;
 
 float channel(vec4 c)
 {
-    int k = int(floor(type * 10.0));
+    float hi = max(c.r, max(c.g, c.b));
+    float d = hi - min(c.r, min(c.g, c.b));
+    // Option values sit at 0.05, 0.15, ... 0.75: each owns a tenth.
+    int k = int(floor(clamp(type, 0.0, 0.79) * 10.0));
     if (k == 1) return c.r;
     if (k == 2) return c.g;
     if (k == 3) return c.b;
     if (k == 4) return (c.r + c.g + c.b) / 3.0;
+    if (k == 5)
+    {
+        if (d <= 0.0) return 0.0;
+        float h = hi == c.r ? (c.g - c.b) / d : hi == c.g ? 2.0 + (c.b - c.r) / d : 4.0 + (c.r - c.g) / d;
+        return fract(h / 6.0);
+    }
+    if (k == 6) return hi > 0.0 ? d / hi : 0.0;
     if (k == 7) return c.a;
-    return dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    return dot(c.rgb, vec3(0.2126, 0.7152, 0.0722));
 }
 
 void main()
@@ -25,7 +37,7 @@ void main()
     if (use > 0.5)
     {
         vec4 c = texture(picture, uv * maxst);
-        fragColor = vec4(c.rgb * alpha, 1.0);
+        fragColor = vec4(c.rgb * clamp(alpha, 0.0, 1.0), c.a);
     }
     else
     {

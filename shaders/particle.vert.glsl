@@ -1,9 +1,10 @@
 #version 330 core
 layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 attributes;
-out vec4 vAttributes;
+// heading angle, reach, moved, variation
+layout(location = 1) in vec4 motion;
+out vec4 vMotion;
 void main()
 {
-    vAttributes = attributes;
+    vMotion = motion;
     gl_Position = vec4(position, 1.0);
 }
