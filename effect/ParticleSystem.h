@@ -3,6 +3,7 @@
 // place; updateParticles uploads the first n into the particle vertex array.
 #pragma once
 
+#include "MotionValues.h"
 #include "Particle.h"
 #include "ShapePath.h"
 
@@ -24,14 +25,25 @@ public:
     // one update of all of them, which creates the GL objects.
     void initParticles(const std::vector<ShapePath>& paths);
     // Moves the first n particles and uploads their data; leaves
-    // particleVertexArray bound.
+    // particleVertexArray bound. n is limited to the population.
     void updateParticles(int n, const std::vector<ShapePath>& paths);
-    // The CPU part of updateParticles, without GL (benchmarks, tests).
+    // The CPU part of updateParticles, without GL (benchmarks, tests), with
+    // the process-wide motion values.
     void stepParticles(int n, const std::vector<ShapePath>& paths);
-    void stepParticle(Particle& particle, int index, juce::Point<float> aim);
-    // Deletes the vertex array and buffers; harmless twice.
+    // One step of particle index toward aim; writes its two slots.
+    void stepParticle(int index, juce::Point<float> aim, const MotionValues& motion);
+    // Deletes the vertex array and buffers; the next update creates them
+    // anew (a later InitGL may bring a new context). Harmless twice.
     void release();
 
+    // The path that particle t = index / n follows: the first whose
+    // [start, start + weight] holds t, else an empty path.
+    static const ShapePath& pathFor(float t, const std::vector<ShapePath>& paths);
+    // The point at fraction phase (only its fractional part counts) along
+    // the closed path; (0.5, 0.5) for a path without points.
+    static juce::Point<float> aimOnPath(const ShapePath& path, float phase);
+
+    // Particle i owns slot i of both arrays.
     std::vector<Particle> particles;
     std::vector<std::array<float, 3>> particleVertices;
     std::vector<std::array<float, 4>> particleAttributes;
@@ -39,4 +51,9 @@ public:
     GLuint particleVertexBuffer = 0;
     GLuint particleAttributeBuffer = 0;
     bool particleBuffersPending = true;
+
+private:
+    // Fresh random position, spin and variation; orbit and phase from spin.
+    static void respawn(Particle& particle);
+    void upload(int n);
 };

@@ -1,0 +1,281 @@
+#include "ParticleTestSupport.h"
+#include "SharedRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using particletest::MotionScope;
+using particletest::populate;
+
+namespace
+{
+constexpr float tolerance = 1e-6f;
+
+struct StepCase
+{
+    std::string name;
+    Particle before;
+    MotionValues motion;
+    juce::Point<float> aim;
+    // Expected afterwards, worked out by hand.
+    juce::Point<float> position;
+    juce::Point<float> heading;
+    juce::Point<float> aimOffset;
+    float reach;
+    float moved;
+    float orbitAngle;
+    float angle;
+};
+
+Particle particle(juce::Point<float> position, juce::Point<float> heading, float reach, float spin, float orbitAngle)
+{
+    Particle p;
+    p.position = position;
+    p.heading = heading;
+    p.reach = reach;
+    p.spin = spin;
+    p.orbitAngle = orbitAngle;
+    p.variation = 0.625f;
+    return p;
+}
+} // namespace
+
+TEST(ParticleStepTest, OneStepMovesTheParticleAndWritesItsSlots)
+{
+    const StepCase cases[] = {
+        // d = (0.3, 0.4), L = 0.5: reach 0.25, heading (0.3, 0.4), k = 1.05.
+        {"straight toward the aim",
+         particle({0.5f, 0.5f}, {}, 0.0f, 0.5f, 1.0f),
+         {1.0f, 0.5f, 0.5f, 3.0f},
+         {0.8f, 0.9f},
+         {0.539375f, 0.5525f},
+         {0.3f, 0.4f},
+         {0.0f, 0.0f},
+         0.25f,
+         0.065625f,
+         1.0f,
+         std::atan2(0.8f, 0.6f)},
+        // Spin 0 turns the orbit from 0.5 to 0; the offset (0.1 * 2, 0) uses
+        // the previous reach: a = (0.5, 0.2), d = (0, -0.4), k = 0.9.
+        {"orbit offset from the previous reach",
+         particle({0.5f, 0.6f}, {}, 0.1f, 0.0f, 0.5f),
+         {0.9f, 1.0f, 0.5f, 2.0f},
+         {0.3f, 0.2f},
+         {0.5f, 0.42f},
+         {0.0f, -1.0f},
+         {0.2f, 0.0f},
+         0.4f,
+         0.18f,
+         0.0f,
+         -1.5707964f},
+        // On the aim point itself (L = 0) the heading keeps its value.
+        {"standing on the aim point",
+         particle({0.25f, 0.75f}, {0.6f, 0.8f}, 0.0f, 0.5f, 0.0f),
+         {1.0f, 0.5f, 0.5f, 0.0f},
+         {0.25f, 0.75f},
+         {0.25f, 0.75f},
+         {0.6f, 0.8f},
+         {0.0f, 0.0f},
+         0.0f,
+         0.0f,
+         0.0f,
+         std::atan2(0.8f, 0.6f)},
+        // Strictness 0 from the start keeps the heading at zero: angle 0.
+        {"zero heading",
+         particle({0.25f, 0.75f}, {}, 0.0f, 0.5f, 0.0f),
+         {1.0f, 0.0f, 0.5f, 1.0f},
+         {0.5f, 0.5f},
+         {0.25f, 0.75f},
+         {0.0f, 0.0f},
+         {0.0f, 0.0f},
+         0.0f,
+         0.0f,
+         0.0f,
+         0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem system;
+        populate(system, 1);
+        system.particles[0] = c.before;
+        system.stepParticle(0, c.aim, c.motion);
+
+        const auto& p = system.particles[0];
+        EXPECT_NEAR(p.position.x, c.position.x, tolerance);
+        EXPECT_NEAR(p.position.y, c.position.y, tolerance);
+        EXPECT_NEAR(p.heading.x, c.heading.x, tolerance);
+        EXPECT_NEAR(p.heading.y, c.heading.y, tolerance);
+        EXPECT_NEAR(p.aimOffset.x, c.aimOffset.x, tolerance);
+        EXPECT_NEAR(p.aimOffset.y, c.aimOffset.y, tolerance);
+        EXPECT_NEAR(p.reach, c.reach, tolerance);
+        EXPECT_NEAR(p.moved, c.moved, tolerance);
+        EXPECT_EQ(p.orbitAngle, c.orbitAngle);
+
+        const auto& vertex = system.particleVertices[0];
+        EXPECT_NEAR(vertex[0], (c.position.x - 0.5f) * 2.0f, tolerance);
+        EXPECT_NEAR(vertex[1], (c.position.y - 0.5f) * 2.0f, tolerance);
+        EXPECT_EQ(vertex[2], 0.0f);
+        const auto& attribute = system.particleAttributes[0];
+        EXPECT_NEAR(attribute[0], c.angle, tolerance);
+        EXPECT_NEAR(attribute[1], c.reach, tolerance);
+        EXPECT_NEAR(attribute[2], c.moved, tolerance);
+        EXPECT_EQ(attribute[3], 0.625f);
+    }
+}
+
+TEST(ParticleStepTest, SpinSetsTheOrbitTurnPerStep)
+{
+    struct Case
+    {
+        float spin;
+        float turn;
+    };
+    for (const auto& c : {Case{0.5f, 0.0f}, Case{0.0f, -0.5f}, Case{1.0f, 0.5f}, Case{0.75f, 0.25f}})
+    {
+        ParticleSystem system;
+        populate(system, 1);
+        auto& p = system.particles[0];
+        p.spin = c.spin;
+        p.orbitAngle = 2.0f;
+        p.reach = 0.1f;
+        for (int i = 0; i < 8; ++i)
+            system.stepParticle(0, {0.5f, 0.5f}, {1.0f, 0.0f, 0.0f, 1.0f});
+        EXPECT_FLOAT_EQ(p.orbitAngle, 2.0f + 8.0f * c.turn) << "spin " << c.spin;
+        // Reach is held (strictness 0), so the orbit's radius is too.
+        EXPECT_NEAR(p.aimOffset.getDistanceFromOrigin(), 0.1f, tolerance);
+    }
+}
+
+TEST(ParticleStepTest, ParticlesBeyondThreeRespawnAfterWritingTheirSlots)
+{
+    struct Case
+    {
+        juce::Point<float> position;
+        bool respawns;
+    };
+    const Case cases[] = {{{3.5f, 0.2f}, true}, {{0.2f, -3.5f}, true}, {{-3.01f, 4.0f}, true}, {{3.0f, -3.0f}, false}};
+    // Strictness and wobble 0: the particle stays where it is put.
+    const MotionValues still{1.0f, 0.0f, 0.0f, 1.0f};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y);
+        ParticleSystem system;
+        populate(system, 1);
+        auto& p = system.particles[0];
+        p.position = c.position;
+        p.heading = {0.0f, 1.0f};
+        p.reach = 0.5f;
+        p.spin = 0.5f;
+        p.variation = 0.375f;
+
+        SharedRandom expected(SharedRandom::instance().getState());
+        system.stepParticle(0, {0.5f, 0.5f}, still);
+
+        const auto& vertex = system.particleVertices[0];
+        EXPECT_FLOAT_EQ(vertex[0], (c.position.x - 0.5f) * 2.0f);
+        EXPECT_FLOAT_EQ(vertex[1], (c.position.y - 0.5f) * 2.0f);
+        const auto& attribute = system.particleAttributes[0];
+        EXPECT_FLOAT_EQ(attribute[0], 1.5707964f);
+        EXPECT_EQ(attribute[1], 0.5f);
+        EXPECT_EQ(attribute[3], 0.375f);
+
+        if (!c.respawns)
+        {
+            EXPECT_EQ(p.position, c.position);
+            EXPECT_EQ(SharedRandom::instance().getState(), expected.getState());
+            continue;
+        }
+        const float x = expected.nextFloat(), y = expected.nextFloat();
+        const float spin = expected.nextFloat(), variation = expected.nextFloat();
+        EXPECT_EQ(p.position, juce::Point<float>(x, y));
+        EXPECT_EQ(p.spin, spin);
+        EXPECT_EQ(p.variation, variation);
+        EXPECT_EQ(p.orbitAngle, spin * 9999.9f);
+        EXPECT_EQ(p.phase, std::fmod(spin * 9999.9f * 99.993126f, 1.0f));
+        EXPECT_EQ(p.heading, juce::Point<float>());
+        EXPECT_EQ(p.reach, 0.0f);
+        EXPECT_EQ(p.moved, 0.0f);
+    }
+}
+
+TEST(ParticleStepTest, BrokenMotionValuesNeverReachTheVertexData)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        std::string name;
+        MotionValues motion;
+    };
+    const Case cases[] = {
+        {"NaN speed", {nan, 0.05f, 0.05f, 0.33f}},
+        {"NaN strictness", {1.0f, nan, 0.05f, 0.33f}},
+        {"NaN wobble", {1.0f, 0.05f, nan, 0.33f}},
+        {"NaN flyover", {1.0f, 0.05f, 0.05f, nan}},
+        {"infinite speed", {inf, 0.05f, 0.05f, 0.33f}},
+        {"negative infinite speed", {-inf, 0.05f, 0.05f, 0.33f}},
+        {"huge strictness", {1.0f, 3e38f, 0.05f, 0.33f}},
+        {"huge flyover", {1.0f, 0.5f, 0.05f, 3e38f}},
+        {"strictness 0 from the start", {1.0f, 0.0f, 0.05f, 0.33f}},
+        {"negative speed", {-5.0f, 0.5f, 0.5f, 3.0f}},
+    };
+    const std::vector<ShapePath> paths{particletest::circle({0.5f, 0.5f}, 0.3f)};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MotionScope scope(c.motion);
+        ParticleSystem system;
+        populate(system, 60);
+        for (int frame = 0; frame < 30; ++frame)
+            system.stepParticles(60, paths);
+        for (std::size_t i = 0; i < 60; ++i)
+        {
+            for (float v : system.particleVertices[i])
+                ASSERT_TRUE(std::isfinite(v)) << "vertex of particle " << i;
+            for (float v : system.particleAttributes[i])
+                ASSERT_TRUE(std::isfinite(v)) << "attribute of particle " << i;
+            ASSERT_TRUE(std::isfinite(system.particles[i].position.x));
+            ASSERT_TRUE(std::isfinite(system.particles[i].position.y));
+        }
+    }
+}
+
+TEST(ParticleStepTest, PhaseAdvancesBySpinRateTimesSpeed)
+{
+    struct Case
+    {
+        float spin;
+        float speed;
+        float advance; // (0.001 + fmod(spin * 99, 1) * 0.001) * speed
+    };
+    for (const auto& c : {Case{0.0f, 1.0f, 0.001f}, Case{0.5f, 1.0f, 0.0015f}, Case{0.5f, 2.0f, 0.003f},
+                          Case{0.25f, 5.0f, 0.00875f}, Case{0.5f, 0.0f, 0.0f}})
+    {
+        const MotionScope scope({c.speed, 0.0f, 0.0f, 0.0f});
+        ParticleSystem system;
+        populate(system, 1);
+        system.particles[0].spin = c.spin;
+        system.particles[0].phase = 0.25f;
+        system.stepParticles(1, {});
+        EXPECT_NEAR(system.particles[0].phase, 0.25f + c.advance, 1e-7f) << "spin " << c.spin << " speed " << c.speed;
+    }
+}
+
+TEST(ParticleStepTest, ParticlesAtOrBeyondNDoNotMove)
+{
+    const MotionScope scope({1.0f, 0.5f, 0.5f, 1.0f});
+    ParticleSystem system;
+    populate(system, 12);
+    const auto before = system.particles;
+    const auto vertices = system.particleVertices;
+    system.stepParticles(6, {});
+    system.stepParticles(-6, {});
+    for (std::size_t i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ(system.particles[i].position != before[i].position, i < 6) << "particle " << i;
+        EXPECT_EQ(system.particleVertices[i] != vertices[i], i < 6) << "particle " << i;
+    }
+}

@@ -1,0 +1,76 @@
+// Helpers shared by the particle tests: a population laid out by hand
+// (no GL, no generator) and paths traced from simple figures.
+#pragma once
+
+#include "MotionValues.h"
+#include "ParticleSystem.h"
+#include "ShapePath.h"
+
+#include <cmath>
+#include <vector>
+
+namespace particletest
+{
+// count particles spread over the picture, slots at their start values.
+inline void populate(ParticleSystem& system, int count)
+{
+    system.particles.assign(static_cast<std::size_t>(count), Particle{});
+    system.particleVertices.assign(static_cast<std::size_t>(count), {0.5f, 0.5f, 0.0f});
+    system.particleAttributes.assign(static_cast<std::size_t>(count), {0.0f, 0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < count; ++i)
+    {
+        auto& p = system.particles[static_cast<std::size_t>(i)];
+        const float s = static_cast<float>(i) / static_cast<float>(count);
+        p.position = {s, std::fmod(s * 7.0f, 1.0f)};
+        p.spin = std::fmod(s * 13.0f, 1.0f);
+        p.variation = s;
+    }
+}
+
+// A closed circle of pointCount points, one weight-1 path.
+inline ShapePath circle(juce::Point<float> centre, float radius, int pointCount = 1000)
+{
+    ShapePath path;
+    for (int i = 0; i < pointCount; ++i)
+    {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(pointCount);
+        path.points.push_back(centre + juce::Point<float>(std::cos(angle), std::sin(angle)) * radius);
+    }
+    path.length = 6.2831853f * radius;
+    path.weight = 1.0f;
+    return path;
+}
+
+// A path whose every point is the same: wherever the phase is, the aim is it.
+inline ShapePath spot(juce::Point<float> at, float start, float weight)
+{
+    ShapePath path;
+    path.points.assign(10, at);
+    path.start = start;
+    path.weight = weight;
+    return path;
+}
+
+// With wobble 0 the particle stays put, and with strictness 1 its reach and
+// heading are the distance and direction of the point it aimed at.
+inline juce::Point<float> aimSeen(const Particle& p)
+{
+    return p.position + p.heading * p.reach;
+}
+
+// Sets the process-wide motion values for one test and puts back what was there.
+class MotionScope
+{
+public:
+    explicit MotionScope(const MotionValues& values) : saved(MotionValues::shared())
+    {
+        MotionValues::shared() = values;
+    }
+    ~MotionScope() { MotionValues::shared() = saved; }
+    MotionScope(const MotionScope&) = delete;
+    MotionScope& operator=(const MotionScope&) = delete;
+
+private:
+    MotionValues saved;
+};
+} // namespace particletest
