@@ -1,0 +1,144 @@
+// One capture of a busy 1920 x 1080 picture at "Sample scale" 0.25: the
+// sample pass, the read-back, the tracing and the path building; and the
+// tracing and path building alone on the same sample.
+#include "HeadlessGLContext.h"
+#include "LinesTest.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int frameWidth = 1920;
+constexpr int frameHeight = 1080;
+constexpr float sampleScale = 0.25f;
+
+// Some hundreds of filled circles and rectangles and a few lines of text,
+// white on black, some overlapping, some with holes: outlines of many sizes.
+cv::Mat busyPicture()
+{
+    cv::Mat picture(frameHeight, frameWidth, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    cv::RNG rng(20240607);
+    const cv::Scalar white(255, 255, 255, 255);
+    const cv::Scalar black(0, 0, 0, 255);
+    for (int i = 0; i < 250; ++i)
+    {
+        const cv::Point centre(rng.uniform(0, frameWidth), rng.uniform(0, frameHeight));
+        const int radius = rng.uniform(4, 40);
+        cv::circle(picture, centre, radius, white, cv::FILLED);
+        if (i % 5 == 0)
+            cv::circle(picture, centre, radius / 2, black, cv::FILLED);
+    }
+    for (int i = 0; i < 150; ++i)
+    {
+        const cv::Point corner(rng.uniform(0, frameWidth), rng.uniform(0, frameHeight));
+        const cv::Size size(rng.uniform(6, 90), rng.uniform(6, 90));
+        cv::rectangle(picture, cv::Rect(corner, size), white, cv::FILLED);
+    }
+    for (int line = 0; line < 8; ++line)
+        cv::putText(picture, "Skeinfly traces every outline", cv::Point(40, 120 + line * 120), cv::FONT_HERSHEY_DUPLEX,
+                    2.5, white, 6);
+    return picture;
+}
+
+// The sample as the pass makes it: the picture shrunk to the sample size,
+// every lit texel 255, rows padded with zeros up to the multiple of 16.
+std::vector<std::uint8_t> busySample(int& width, int& height)
+{
+    ShapeCapture::sampleSize(frameWidth, frameHeight, sampleScale, width, height);
+    cv::Mat grey;
+    cv::cvtColor(busyPicture(), grey, cv::COLOR_RGBA2GRAY);
+    cv::Mat small;
+    cv::resize(grey, small, cv::Size(width, static_cast<int>(frameHeight * sampleScale)), 0, 0, cv::INTER_NEAREST);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height), 0);
+    for (int y = 0; y < small.rows; ++y)
+        for (int x = 0; x < small.cols; ++x)
+            bytes[static_cast<std::size_t>(y * width + x)] = small.at<std::uint8_t>(y, x) > 127 ? 255 : 0;
+    return bytes;
+}
+
+void reportPaths(benchmark::State& state, const ShapeCapture& capture)
+{
+    std::size_t points = 0;
+    for (const auto& path : capture.shapePaths)
+        points += path.points.size();
+    state.counters["paths"] = static_cast<double>(capture.shapePaths.size());
+    state.counters["points"] = static_cast<double>(points);
+}
+
+HeadlessGLContext& context()
+{
+    static HeadlessGLContext instance;
+    static const bool created = instance.create(3, 3);
+    (void)created;
+    return instance;
+}
+
+void BM_Capture(benchmark::State& state)
+{
+    if (!context().valid())
+    {
+        state.SkipWithError(("no headless OpenGL context: " + context().error()).c_str());
+        return;
+    }
+    context().makeCurrent();
+
+    GLuint hostTexture = 0;
+    GLuint hostFramebuffer = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &hostFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
+    glViewport(0, 0, frameWidth, frameHeight);
+
+    const cv::Mat picture = busyPicture();
+    GLuint inputTexture = 0;
+    glGenTextures(1, &inputTexture);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
+    FFGLTextureStruct* inputs[] = {&input};
+    const ProcessOpenGLStruct frame{1, inputs, hostFramebuffer};
+
+    auto effect = std::make_unique<LinesTest>();
+    const FFGLViewportStruct viewport{0, 0, frameWidth, frameHeight};
+    effect->InitGL(&viewport);
+    glFinish();
+
+    for (auto _ : state)
+    {
+        effect->capture.renderSample(*effect, &frame, sampleScale, 0.05f);
+        effect->capture.traceShapes(effect->capture.sampleTarget.textureInfo().Handle, false);
+        glFinish();
+    }
+    reportPaths(state, effect->capture);
+
+    effect->DeInitGL();
+    effect.reset();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &hostFramebuffer);
+    glDeleteTextures(1, &hostTexture);
+    glDeleteTextures(1, &inputTexture);
+}
+BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
+
+void BM_TraceImage(benchmark::State& state)
+{
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> sample = busySample(width, height);
+    const bool singleShape = state.range(0) != 0;
+    ShapeCapture capture;
+    for (auto _ : state)
+        capture.traceImage(sample.data(), width, height, singleShape);
+    reportPaths(state, capture);
+}
+BENCHMARK(BM_TraceImage)->Arg(0)->Arg(1)->ArgName("singleShape")->Unit(benchmark::kMillisecond);
+} // namespace
