@@ -5,6 +5,7 @@
 #include "ShaderBlocks.h"
 #include "ShaderKey.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -110,12 +111,11 @@ int LinesTest::activeParticleCount(float numParticles, int particleCount)
 {
     const float c = static_cast<float>(particleCount);
     const float groups = numParticles * c / 6.0f;
-    // NaN and values beyond the population give no particle or all of them.
+    // NaN and values beyond the population give no particle or all of them;
+    // the limit comes before the conversion, which is undefined for huge values.
     if (!(groups > 0.0f))
         return 0;
-    if (groups >= c / 6.0f)
-        return particleCount;
-    return 6 * static_cast<int>(groups);
+    return std::min(6 * static_cast<int>(std::min(groups, c)), particleCount);
 }
 
 bool LinesTest::captureDue()

@@ -34,7 +34,7 @@ TEST(ScrambledText, FirstByteMeetsTheKeyByteOfTheLength)
         std::int32_t length;
         std::size_t firstKeyByte;
     };
-    for (const Case c : {Case{226, 2}, Case{1506, 2}, Case{431, 15}, Case{1411, 3}, Case{2498, 2}, Case{32, 0}})
+    for (const Case c : {Case{226, 2}, Case{1506, 2}, Case{431, 15}, Case{1411, 3}, Case{2498, 2}, Case{64, 0}})
     {
         // XOR with zero bytes exposes the key bytes that were used.
         std::vector<std::uint8_t> zeros(static_cast<std::size_t>(c.length), 0);
