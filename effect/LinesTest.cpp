@@ -27,11 +27,15 @@ constexpr OptionElement blendModes[] = {
 };
 
 // A value formed in double and rounded to float, as the motion values are.
-float scaled(float value, double factor) { return static_cast<float>(static_cast<double>(value) * factor); }
+float scaled(float value, double factor)
+{
+    return static_cast<float>(static_cast<double>(value) * factor);
+}
 } // namespace
 
 LinesTest::LinesTest() : Plugin(FF_EFFECT)
 {
+    // clang-format off
     //            host name        uniform      type                default
     addParameter("Speed",          "offset",    FF_TYPE_STANDARD,   0.2f);
     addParameter("Strictness",     "offset",    FF_TYPE_STANDARD,   0.1f);
@@ -80,6 +84,7 @@ LinesTest::LinesTest() : Plugin(FF_EFFECT)
     addColorParameter("Color 3", "c3r", "c3g", "c3b", 0.345f);
 
     addParameter("Content Alpha", "alpha", FF_TYPE_STANDARD, 0.25f);
+    // clang-format on
 
     const juce::String fragment =
         restoreText(shaderblocks::mainFragment, shaderblocks::mainFragmentLength, shaderkey::keyA());
@@ -98,14 +103,16 @@ LinesTest::~LinesTest()
     particleSystem.release();
 }
 
-void LinesTest::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
-                                     float defaultValue)
+void LinesTest::addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue)
 {
     const int id = addParameter(hostName, {}, FF_TYPE_STANDARD, defaultValue);
     particleBindings.push_back({uniformName, id});
 }
 
-bool LinesTest::isOn(int parameterId) { return GetFloatParameter(static_cast<unsigned int>(parameterId)) > 0.5f; }
+bool LinesTest::isOn(int parameterId)
+{
+    return GetFloatParameter(static_cast<unsigned int>(parameterId)) > 0.5f;
+}
 
 int LinesTest::activeParticleCount(float numParticles, int particleCount)
 {
@@ -133,8 +140,7 @@ bool LinesTest::captureDue()
 void LinesTest::buildParticleProgram()
 {
     const auto& key = shaderkey::keyB();
-    const juce::String vertex =
-        restoreText(shaderblocks::particleVertex, shaderblocks::particleVertexLength, key);
+    const juce::String vertex = restoreText(shaderblocks::particleVertex, shaderblocks::particleVertexLength, key);
     const juce::String geometry =
         restoreText(shaderblocks::particleGeometry, shaderblocks::particleGeometryLength, key);
     const juce::String fragment =

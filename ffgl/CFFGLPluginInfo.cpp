@@ -7,8 +7,7 @@ namespace
 const CFFGLPluginInfo* registeredInfo = nullptr;
 
 // A source as long as the field or longer fills it without a terminating zero.
-template <std::size_t N>
-void copyFixed(char (&field)[N], const char* source)
+template <std::size_t N> void copyFixed(char (&field)[N], const char* source)
 {
     std::memset(field, 0, N);
     if (source != nullptr)
@@ -17,11 +16,10 @@ void copyFixed(char (&field)[N], const char* source)
 } // namespace
 
 CFFGLPluginInfo::CFFGLPluginInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name,
-                                 FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor,
-                                 FFUInt32 pluginMinor, FFUInt32 pluginType, const char* descriptionText,
-                                 const char* aboutText)
-    : description(descriptionText != nullptr ? descriptionText : ""),
-      about(aboutText != nullptr ? aboutText : ""), factory(createInstance)
+                                 FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor,
+                                 FFUInt32 pluginType, const char* descriptionText, const char* aboutText)
+    : description(descriptionText != nullptr ? descriptionText : ""), about(aboutText != nullptr ? aboutText : ""),
+      factory(createInstance)
 {
     info.APIMajorVersion = apiMajor;
     info.APIMinorVersion = apiMinor;
@@ -45,4 +43,7 @@ CFFGLPluginInfo::~CFFGLPluginInfo()
         registeredInfo = nullptr;
 }
 
-const CFFGLPluginInfo* CFFGLPluginInfo::Registered() { return registeredInfo; }
+const CFFGLPluginInfo* CFFGLPluginInfo::Registered()
+{
+    return registeredInfo;
+}

@@ -13,9 +13,9 @@ using FFCreateInstance = FFResult (*)(CFFGLPlugin** instance);
 class CFFGLPluginInfo
 {
 public:
-    CFFGLPluginInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name,
-                    FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor,
-                    FFUInt32 pluginType, const char* description, const char* about);
+    CFFGLPluginInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
+                    FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
+                    const char* description, const char* about);
     ~CFFGLPluginInfo();
     CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;
     CFFGLPluginInfo& operator=(const CFFGLPluginInfo&) = delete;

@@ -37,8 +37,7 @@ void CFFGLPluginManager::SetParamInfo(FFUInt32 id, const char* name, FFUInt32 ty
     paramInfos.push_back(std::move(info));
 }
 
-void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements,
-                                            float defaultValue)
+void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue)
 {
     ParameterInfo info;
     info.ID = id;
@@ -49,8 +48,7 @@ void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 id, const char* name, FFUIn
     paramInfos.push_back(std::move(info));
 }
 
-void CFFGLPluginManager::SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name,
-                                             float value)
+void CFFGLPluginManager::SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value)
 {
     ParameterInfo* info = FindParamInfo(id);
     if (info == nullptr || elementIndex >= info->elements.size())

@@ -12,7 +12,10 @@ std::function<void(const std::string&)>& observer()
 }
 } // namespace
 
-void setDebugLogObserver(std::function<void(const std::string&)> fn) { observer() = std::move(fn); }
+void setDebugLogObserver(std::function<void(const std::string&)> fn)
+{
+    observer() = std::move(fn);
+}
 
 void debugLog(const std::string& prefix, const std::string& detail)
 {

@@ -45,8 +45,7 @@ void Plugin::endOptionParameter()
 }
 
 void Plugin::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
-                               const juce::String& greenUniform, const juce::String& blueUniform,
-                               float defaultHue)
+                               const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue)
 {
     colorGroups.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
     addParameter(hostName + "_saturation", greenUniform, FF_TYPE_SATURATION, 2.0f);
@@ -89,8 +88,7 @@ std::array<float, 3> Plugin::hsbToRgb(int h, double saturation, double brightnes
     return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
 }
 
-template <typename LocationOf>
-void Plugin::uploadWalk(LocationOf locationOf)
+template <typename LocationOf> void Plugin::uploadWalk(LocationOf locationOf)
 {
     const int count = uniformLocations.size();
     int j = 0;
@@ -156,8 +154,7 @@ FFResult Plugin::Resize(const FFGLViewportStruct* viewport)
     if (mainProgram.name() != 0)
     {
         glUseProgram(mainProgram.name());
-        glUniform2f(resolutionLocation, static_cast<float>(viewport->width),
-                    static_cast<float>(viewport->height));
+        glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
         glUseProgram(0);
     }
     viewportWidth = viewport->width;

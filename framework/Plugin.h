@@ -59,8 +59,7 @@ protected:
 
     // Registers a parameter and answers its ID. The host is told a standard
     // parameter's default limited to 0..1; the stored value is unlimited.
-    int addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
-                     float defaultValue);
+    int addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type, float defaultValue);
     // Options: note nextParameterIndex(), register the option and its
     // elements with the framework, then endOptionParameter().
     int nextParameterIndex() const { return parameterValues.size(); }
@@ -71,6 +70,5 @@ protected:
                            const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue);
 
 private:
-    template <typename LocationOf>
-    void uploadWalk(LocationOf locationOf);
+    template <typename LocationOf> void uploadWalk(LocationOf locationOf);
 };

@@ -19,7 +19,10 @@ constexpr float quadVertices[6][5] = {
 static_assert(sizeof quadVertices == 120, "six vertices of five floats");
 
 constexpr GLsizei stride = 5 * sizeof(float);
-const void* byteOffset(std::uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
+const void* byteOffset(std::uintptr_t offset)
+{
+    return reinterpret_cast<const void*>(offset);
+}
 } // namespace
 
 bool ScreenQuad::create()

@@ -28,8 +28,7 @@ inline const std::vector<std::uint8_t>& keyB()
 
 // Byte i of a block of the given length is combined with key byte
 // (length + i) mod 32, so the same text stored at another length differs.
-inline void applyKey(std::uint8_t* bytes, std::size_t count, std::int32_t length,
-                     const std::vector<std::uint8_t>& key)
+inline void applyKey(std::uint8_t* bytes, std::size_t count, std::int32_t length, const std::vector<std::uint8_t>& key)
 {
     for (std::int32_t i = 0; static_cast<std::int64_t>(i) < static_cast<std::int64_t>(count); ++i)
     {

@@ -10,8 +10,14 @@ namespace
 {
 CFFGLPlugin* prototype = nullptr;
 
-FFMixed result(FFUInt32 value) { return ffMixedFromUInt(value); }
-FFMixed pointerResult(const void* pointer) { return ffMixedFromPointer(pointer); }
+FFMixed result(FFUInt32 value)
+{
+    return ffMixedFromUInt(value);
+}
+FFMixed pointerResult(const void* pointer)
+{
+    return ffMixedFromPointer(pointer);
+}
 
 FFUInt32 floatBits(float value)
 {
@@ -20,7 +26,10 @@ FFUInt32 floatBits(float value)
     return bits;
 }
 
-bool isTextType(FFUInt32 type) { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }
+bool isTextType(FFUInt32 type)
+{
+    return type == FF_TYPE_TEXT || type == FF_TYPE_FILE;
+}
 
 CFFGLPlugin* makeInstance()
 {
@@ -167,8 +176,10 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, CFFGLPlugin* instance)
         {
         case FF_CAP_SET_TIME:
         case FF_CAP_MINIMUM_INPUT_FRAMES:
-        case FF_CAP_MAXIMUM_INPUT_FRAMES: return result(FF_SUPPORTED);
-        default: return result(FF_UNSUPPORTED);
+        case FF_CAP_MAXIMUM_INPUT_FRAMES:
+            return result(FF_SUPPORTED);
+        default:
+            return result(FF_UNSUPPORTED);
         }
     }
     case FF_GET_PARAMETER_TYPE:

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr float badValues[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, -1.0f, 2.0f, 0.0f, 1.0f,
-                               std::numeric_limits<float>::denorm_min()};
+constexpr float badValues[] = {NAN,   INFINITY, -INFINITY, 1e30f, -1e30f,
+                               -1.0f, 2.0f,     0.0f,      1.0f,  std::numeric_limits<float>::denorm_min()};
 
 // The particle data as uploaded: read back from the GL buffers themselves.
 bool uploadedDataIsFinite(const LinesTest& effect, std::string& where)

@@ -12,8 +12,8 @@ namespace
 {
 struct DefaultState
 {
-    GLint program, vertexArray, arrayBuffer, activeTexture, texture, blend, equationRgb, equationAlpha, srcRgb,
-        dstRgb, srcAlpha, dstAlpha, drawFramebuffer, readFramebuffer;
+    GLint program, vertexArray, arrayBuffer, activeTexture, texture, blend, equationRgb, equationAlpha, srcRgb, dstRgb,
+        srcAlpha, dstAlpha, drawFramebuffer, readFramebuffer;
 };
 
 DefaultState currentState()
@@ -151,9 +151,8 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
         EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
     }
 
-    const auto alive = [](GLboolean (*isName)(GLuint), GLuint name, std::initializer_list<GLuint> ours) {
-        return isName(name) && std::find(ours.begin(), ours.end(), name) == ours.end();
-    };
+    const auto alive = [](GLboolean (*isName)(GLuint), GLuint name, std::initializer_list<GLuint> ours)
+    { return isName(name) && std::find(ours.begin(), ours.end(), name) == ours.end(); };
     for (GLuint name = 1; name < 256; ++name)
     {
         EXPECT_FALSE(alive(glIsBuffer, name, {probeBuffer})) << "buffer " << name;

@@ -60,7 +60,7 @@ TEST(ParticleCount, MultiplesOfSixWithinThePopulation)
         int expected;
     };
     const Case cases[] = {
-        {0.25f, 2496}, {1.0f, 9996}, {0.0005f, 0}, {0.0f, 0},    {0.8f, 7998},
+        {0.25f, 2496}, {1.0f, 9996},  {0.0005f, 0},      {0.0f, 0},      {0.8f, 7998},
         {-1.0f, 0},    {2.0f, 10000}, {INFINITY, 10000}, {-INFINITY, 0}, {NAN, 0},
     };
     for (const auto& c : cases)
@@ -155,14 +155,16 @@ TEST_F(EffectFixture, ParticlesGatherOnTheOutline)
 {
     // A square from a quarter to three quarters of the picture: its outline
     // in normalised units.
-    const auto distanceToOutline = [](float x, float y) {
+    const auto distanceToOutline = [](float x, float y)
+    {
         const float dx = std::max({0.25f - x, x - 0.75f, 0.0f});
         const float dy = std::max({0.25f - y, y - 0.75f, 0.0f});
         if (dx > 0.0f || dy > 0.0f)
             return std::hypot(dx, dy);
         return std::min({x - 0.25f, 0.75f - x, y - 0.25f, 0.75f - y});
     };
-    const auto medianDistance = [&] {
+    const auto medianDistance = [&]
+    {
         const int n = LinesTest::activeParticleCount(0.25f, 10000);
         std::vector<float> distances;
         for (int i = 0; i < n; ++i)

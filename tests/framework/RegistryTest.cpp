@@ -146,7 +146,8 @@ TEST(Registry, PluginTypeSetsInputCounts)
         FFInt32 inputs;
         bool usesInput;
     };
-    for (const Case c : {Case{FF_EFFECT, 1, true}, Case{FF_MIXER, 2, true}, Case{FF_SOURCE, 0, false}, Case{7, 0, false}})
+    for (const Case c :
+         {Case{FF_EFFECT, 1, true}, Case{FF_MIXER, 2, true}, Case{FF_SOURCE, 0, false}, Case{7, 0, false}})
     {
         TestEffect effect(c.type);
         EXPECT_EQ(effect.GetMinInputs(), c.inputs) << c.type;

@@ -1,6 +1,6 @@
+#include "ScreenQuad.h"
 #include "GLTest.h"
 #include "RenderTarget.h"
-#include "ScreenQuad.h"
 #include "ShaderProgram.h"
 
 namespace
@@ -48,7 +48,8 @@ TEST_F(ScreenQuadTest, TextureCoordinatesRunFromBottomLeftToTopRight)
 
     const auto pixels = readPixels(target.framebuffer(), size, size);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    const auto at = [&](int x, int y, int channel) { return pixels[static_cast<std::size_t>((y * size + x) * 4 + channel)]; };
+    const auto at = [&](int x, int y, int channel)
+    { return pixels[static_cast<std::size_t>((y * size + x) * 4 + channel)]; };
     EXPECT_LE(at(0, 0, 0), 10);
     EXPECT_LE(at(0, 0, 1), 10);
     EXPECT_GE(at(size - 1, size - 1, 0), 245);

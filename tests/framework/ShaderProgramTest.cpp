@@ -1,6 +1,6 @@
+#include "ShaderProgram.h"
 #include "DebugLog.h"
 #include "GLTest.h"
-#include "ShaderProgram.h"
 
 #include <string>
 #include <vector>

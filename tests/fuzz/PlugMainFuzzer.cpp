@@ -39,14 +39,22 @@ public:
         const std::uint8_t pick = byte();
         switch (pick % 16)
         {
-        case 0: return NAN;
-        case 1: return INFINITY;
-        case 2: return -INFINITY;
-        case 3: return 0.5f;
-        case 4: return 1e30f;
-        case 5: return -1.0f;
-        case 6: return 0.0f;
-        case 7: return 1.0f;
+        case 0:
+            return NAN;
+        case 1:
+            return INFINITY;
+        case 2:
+            return -INFINITY;
+        case 3:
+            return 0.5f;
+        case 4:
+            return 1e30f;
+        case 5:
+            return -1.0f;
+        case 6:
+            return 0.0f;
+        case 7:
+            return 1.0f;
         default:
         {
             const std::uint32_t bits = u32();

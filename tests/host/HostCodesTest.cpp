@@ -8,7 +8,10 @@ namespace
 {
 constexpr FFUInt32 fail = FF_FAIL;
 
-FFUInt32 bits(float value) { return PluginModule::bitsFromFloat(value); }
+FFUInt32 bits(float value)
+{
+    return PluginModule::bitsFromFloat(value);
+}
 } // namespace
 
 TEST_F(ModuleTest, IdentityIsThereBeforeAnyPrototype)
@@ -107,13 +110,13 @@ TEST_F(ModuleTest, AddressAnswersByCode)
     };
     const ElementCase elements[] = {
         {6, 0, "Luminance", 0.05f}, {6, 6, "Saturtation", 0.65f}, {6, 7, "Alpha", 0.75f},
-        {18, 1, "Add", 1.0f},       {6, 8, nullptr, 0.0f},          {32, 0, nullptr, 0.0f},
+        {18, 1, "Add", 1.0f},       {6, 8, nullptr, 0.0f},        {32, 0, nullptr, 0.0f},
     };
     for (const auto& e : elements)
     {
         GetParameterElementNameStruct request{e.parameter, e.element};
-        const auto* name =
-            static_cast<const char*>(module().call(FF_GET_PARAMETER_ELEMENT_NAME, ffMixedFromPointer(&request)).PointerValue);
+        const auto* name = static_cast<const char*>(
+            module().call(FF_GET_PARAMETER_ELEMENT_NAME, ffMixedFromPointer(&request)).PointerValue);
         const FFUInt32 value = module().callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &request);
         if (e.name == nullptr)
         {

@@ -16,8 +16,8 @@ TEST_F(ModuleGLTest, NewInstanceStartsWithTheHostDefaults)
         FFUInt32 index;
         float value;
     };
-    for (const Case c : {Case{6, 0.05f}, Case{0, 0.2f}, Case{18, 0.0f}, Case{20, 2.0f}, Case{21, 2.0f},
-                         Case{22, 1.0f}, Case{31, 0.25f}})
+    for (const Case c : {Case{6, 0.05f}, Case{0, 0.2f}, Case{18, 0.0f}, Case{20, 2.0f}, Case{21, 2.0f}, Case{22, 1.0f},
+                         Case{31, 0.25f}})
         EXPECT_EQ(module().getParameter(instance, c.index), c.value) << "parameter " << c.index;
     EXPECT_EQ(module().getParameter(instance, 40), 0.0f);
 
@@ -65,8 +65,8 @@ TEST_F(ModuleGLTest, InstanceCodesAnswerAsAHostExpects)
     EXPECT_EQ(module().callUInt(FF_GET_PARAMETER_VISIBILITY, 32, instance), fail);
 
     // Records the host must pass: a null pointer is refused, not followed.
-    for (FFUInt32 code : {FF_SET_PARAMETER, FF_RESIZE, FF_SET_PARAMETER_ELEMENT_VALUE, FF_SET_BEATINFO,
-                          FF_SET_HOSTINFO, FF_GET_PARAMETER_EVENTS, FF_PROCESS_OPENGL})
+    for (FFUInt32 code : {FF_SET_PARAMETER, FF_RESIZE, FF_SET_PARAMETER_ELEMENT_VALUE, FF_SET_BEATINFO, FF_SET_HOSTINFO,
+                          FF_GET_PARAMETER_EVENTS, FF_PROCESS_OPENGL})
         EXPECT_EQ(module().callPointer(code, nullptr, instance), fail) << "code " << code;
 
     EXPECT_EQ(module().deinstantiate(instance), FF_SUCCESS);

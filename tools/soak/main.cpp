@@ -151,8 +151,8 @@ int main(int argc, char** argv)
     glFinish();
     const long frameRss = residentKiB();
     module.deinstantiate(instance);
-    std::printf("frames: %ld with a capture each; resident memory %ld KiB after warm-up, %ld KiB at the end\n",
-                frames, warmRss, frameRss);
+    std::printf("frames: %ld with a capture each; resident memory %ld KiB after warm-up, %ld KiB at the end\n", frames,
+                warmRss, frameRss);
     // Allow for allocator and driver noise, not for growth per frame.
     if (frames > 1000 && frameRss - warmRss > 16 * 1024)
     {
