@@ -78,6 +78,55 @@ FFUInt32 PluginModule::bitsFromFloat(float value)
     return bits;
 }
 
+std::string PluginModule::typeName(FFUInt32 type)
+{
+    switch (type)
+    {
+    case FF_TYPE_BOOLEAN:
+        return "boolean";
+    case FF_TYPE_EVENT:
+        return "event";
+    case FF_TYPE_STANDARD:
+        return "standard";
+    case FF_TYPE_OPTION:
+        return "option";
+    case FF_TYPE_FILE:
+        return "file";
+    case FF_TYPE_TEXT:
+        return "text";
+    case FF_TYPE_HUE:
+        return "hue";
+    case FF_TYPE_SATURATION:
+        return "saturation";
+    case FF_TYPE_BRIGHTNESS:
+        return "brightness";
+    case FF_TYPE_ALPHA:
+        return "alpha";
+    default:
+        return "type " + std::to_string(type);
+    }
+}
+
+std::string PluginModule::pluginTypeName(FFUInt32 type)
+{
+    switch (type)
+    {
+    case FF_EFFECT:
+        return "effect";
+    case FF_SOURCE:
+        return "source";
+    case FF_MIXER:
+        return "mixer";
+    default:
+        return "type " + std::to_string(type);
+    }
+}
+
+std::string PluginModule::fieldText(const char* field, std::size_t width)
+{
+    return std::string(field, strnlen(field, width));
+}
+
 std::vector<PluginModule::Parameter> PluginModule::parameters() const
 {
     std::vector<Parameter> result;
@@ -89,7 +138,7 @@ std::vector<PluginModule::Parameter> PluginModule::parameters() const
         Parameter p;
         p.index = i;
         if (const auto* name = static_cast<const char*>(call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(i)).PointerValue))
-            p.name.assign(name, strnlen(name, 16));
+            p.name = fieldText(name, 16);
         p.defaultValue = floatFromBits(callUInt(FF_GET_PARAMETER_DEFAULT, i));
         p.type = callUInt(FF_GET_PARAMETER_TYPE, i);
         if (p.type == FF_TYPE_OPTION)
@@ -110,9 +159,26 @@ std::vector<PluginModule::Parameter> PluginModule::parameters() const
             p.minimum = range.min;
             p.maximum = range.max;
         }
+        // Null instance: the answer comes from the module's own records.
+        p.visible = callUInt(FF_GET_PARAMETER_VISIBILITY, i) != 0;
         result.push_back(std::move(p));
     }
     return result;
+}
+
+FFUInt32 PluginModule::initialise() const
+{
+    return callUInt(FF_INITIALISE_V2);
+}
+
+FFUInt32 PluginModule::deinitialise() const
+{
+    return callUInt(FF_DEINITIALISE);
+}
+
+FFUInt32 PluginModule::capability(FFUInt32 capability) const
+{
+    return callUInt(FF_GET_PLUGIN_CAPS, capability);
 }
 
 FFInstanceID PluginModule::instantiate(FFUInt32 width, FFUInt32 height) const
@@ -145,6 +211,12 @@ float PluginModule::getParameter(FFInstanceID instance, FFUInt32 index) const
 FFUInt32 PluginModule::setTime(FFInstanceID instance, double seconds) const
 {
     return callPointer(FF_SET_TIME, &seconds, instance);
+}
+
+FFUInt32 PluginModule::setHostInfo(FFInstanceID instance, const char* name, const char* version) const
+{
+    SetHostinfoStruct request{name, version};
+    return callPointer(FF_SET_HOSTINFO, &request, instance);
 }
 
 FFUInt32 PluginModule::resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const

@@ -37,9 +37,17 @@ public:
         float minimum = 0.0f;
         float maximum = 1.0f;
         std::vector<std::pair<std::string, float>> elements; // option parameters only
+        bool visible = true;
     };
-    // Parameter queries 4, 5, 6, 15, 31, 35, 36 and 41, in that order.
+    // Parameter queries 4, 5, 6, 15, 31, 35, 36, 41 and 45, in that order.
     std::vector<Parameter> parameters() const;
+
+    // Code 34 (initialise) and code 2 (deinitialise), the first and last
+    // module-level calls of a host session.
+    FFUInt32 initialise() const;
+    FFUInt32 deinitialise() const;
+    // Code 10: FF_SUPPORTED, FF_UNSUPPORTED or FF_FAIL.
+    FFUInt32 capability(FFUInt32 capability) const;
 
     // Code 18; null when the module refuses.
     FFInstanceID instantiate(FFUInt32 width, FFUInt32 height) const;
@@ -47,9 +55,18 @@ public:
     FFUInt32 setParameter(FFInstanceID instance, FFUInt32 index, float value) const;
     float getParameter(FFInstanceID instance, FFUInt32 index) const;
     FFUInt32 setTime(FFInstanceID instance, double seconds) const;
+    // Code 39; the texts must outlive the call only (the module copies them).
+    FFUInt32 setHostInfo(FFInstanceID instance, const char* name, const char* version) const;
     FFUInt32 resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const;
     // Code 17 with one input texture drawn into hostFramebuffer.
     FFUInt32 processFrame(FFInstanceID instance, const FFGLTextureStruct& input, FFUInt32 hostFramebuffer) const;
+
+    // "standard", "option", "hue", ... for an FFGL parameter type code.
+    static std::string typeName(FFUInt32 type);
+    // "effect", "source", "mixer" for a plug-in type.
+    static std::string pluginTypeName(FFUInt32 type);
+    // Fixed-width, possibly unterminated text field of an FFGL record.
+    static std::string fieldText(const char* field, std::size_t width);
 
     static float floatFromBits(FFUInt32 bits);
     static FFUInt32 bitsFromFloat(float value);

@@ -1,0 +1,32 @@
+// Runs a program as a subprocess (no shell) and keeps its exit code and
+// both output streams, for end-to-end tests of a command-line tool. Several
+// runs may be started before any is waited for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ProgramRun
+{
+public:
+    // Starts program with arguments; its output goes to files named after
+    // tag in scratchFolder.
+    ProgramRun(const std::string& program, const std::vector<std::string>& arguments, const std::string& scratchFolder,
+               const std::string& tag = "run");
+    // Waits for the program and reads its output; exitCode is -1 when it
+    // could not be started and 128 + signal when a signal ended it.
+    const ProgramRun& wait();
+
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    // The command line, for failure messages.
+    std::string command;
+
+private:
+    pid_t pid = -1;
+    std::string outPath;
+    std::string errPath;
+};

@@ -1,0 +1,367 @@
+// skeinfly-render end to end: the built program drives the real Skeinfly
+// module and small test modules through plugMain, on tiny sizes.
+#include "ProgramRun.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* name;
+    int type;
+    float defaultValue;
+};
+
+// The 32 parameters as a host receives them: names cut to 16 bytes.
+const ExpectedParameter skeinflyParameters[] = {
+    {"Speed", 10, 0.2f},
+    {"Strictness", 10, 0.1f},
+    {"Wobble", 10, 0.1f},
+    {"Flyover", 10, 0.11f},
+    {"Scale", 10, 0.35f},
+    {"Num particles", 10, 0.25f},
+    {"Sample channel", 11, 0.05f},
+    {"Threshold", 10, 0.5f},
+    {"Sample scale", 10, 0.25f},
+    {"Auto update", 0, 0.0f},
+    {"update", 1, 0.0f},
+    {"Single Shape", 0, 0.0f},
+    {"speedfactor", 10, 0.02f},
+    {"totalFade", 10, 1.0f},
+    {"Tale Size", 10, 0.3f},
+    {"Tale", 10, 0.8f},
+    {"Blur A", 10, 0.0f},
+    {"Blur B", 10, 0.06f},
+    {"Blend", 11, 0.0f},
+    {"Color 1", 200, 0.123f},
+    {"Color 1_saturati", 201, 2.0f},
+    {"Color 1_brighthn", 202, 2.0f},
+    {"Color 1_alpha", 203, 1.0f},
+    {"Color 2", 200, 0.234f},
+    {"Color 2_saturati", 201, 2.0f},
+    {"Color 2_brighthn", 202, 2.0f},
+    {"Color 2_alpha", 203, 1.0f},
+    {"Color 3", 200, 0.345f},
+    {"Color 3_saturati", 201, 2.0f},
+    {"Color 3_brighthn", 202, 2.0f},
+    {"Color 3_alpha", 203, 1.0f},
+    {"Content Alpha", 10, 0.25f},
+};
+
+// Skips (never passes) a test on a machine where the renderer finds no
+// headless OpenGL context.
+#define SKIP_WITHOUT_GL(run)                                                                                           \
+    if ((run).exitCode == 6 && (run).err.find("no headless OpenGL context") != std::string::npos)                      \
+    GTEST_SKIP() << (run).err
+
+#define EXPECT_RUN_OK(run) EXPECT_EQ((run).exitCode, 0) << (run).command << "\n" << (run).err
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() / ("skeinfly-render-test-" + std::string(info->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(folder);
+    }
+
+    // "{dir}" in an argument stands for the test's scratch folder.
+    ProgramRun start(const std::vector<std::string>& arguments, const std::string& tag = "run") const
+    {
+        std::vector<std::string> expanded;
+        for (std::string argument : arguments)
+        {
+            if (const auto p = argument.find("{dir}"); p != std::string::npos)
+                argument.replace(p, 5, folder.string());
+            expanded.push_back(argument);
+        }
+        return ProgramRun(SKEINFLY_RENDER_PATH, expanded, folder.string(), tag);
+    }
+    ProgramRun render(const std::vector<std::string>& arguments) const
+    {
+        ProgramRun run = start(arguments);
+        run.wait();
+        return run;
+    }
+    std::string at(const std::string& name) const { return (folder / name).string(); }
+
+    // A picture with a different colour in almost every texel, so that any
+    // shift, flip or scaling shows.
+    static cv::Mat testPicture(int width, int height, int seed)
+    {
+        cv::Mat picture(height, width, CV_8UC3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 7 + seed), static_cast<uchar>(y * 11),
+                                                        static_cast<uchar>((x * y + seed * 13) & 255));
+        return picture;
+    }
+
+    static int differingPixels(const cv::Mat& a, const cv::Mat& b)
+    {
+        if (a.size() != b.size() || a.type() != b.type())
+            return -1;
+        cv::Mat difference;
+        cv::absdiff(a, b, difference);
+        cv::Mat grey;
+        cv::transform(difference, grey, cv::Matx13f(1.0f, 1.0f, 1.0f));
+        return cv::countNonZero(grey);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
+{
+    const ProgramRun run = render({"--list"});
+    EXPECT_RUN_OK(run);
+    for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
+                             "Version:     1.1", "About:       Tesselwerk", "Parameters:  32"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+
+    // Rows: index, quoted name, type name with its code in brackets, default.
+    std::map<int, std::vector<std::string>> rows;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto open = line.find('"');
+        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
+        const auto code = close == std::string::npos ? close : line.find('(', close);
+        const auto codeEnd = code == std::string::npos ? code : line.find(')', code);
+        if (line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2])) ||
+            codeEnd == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(codeEnd + 1));
+        std::string defaultValue;
+        rest >> defaultValue;
+        rows[std::stoi(line.substr(2))] = {line.substr(open + 1, close - open - 1),
+                                           line.substr(code + 1, codeEnd - code - 1), defaultValue};
+    }
+    ASSERT_EQ(rows.size(), 32u) << run.out;
+    for (int i = 0; i < 32; ++i)
+    {
+        SCOPED_TRACE("parameter " + std::to_string(i));
+        const auto& expected = skeinflyParameters[i];
+        EXPECT_EQ(rows[i][0], expected.name);
+        EXPECT_EQ(std::stoi(rows[i][1]), expected.type);
+        EXPECT_FLOAT_EQ(std::stof(rows[i][2]), expected.defaultValue);
+    }
+
+    for (const char* element : {"element 0: \"Luminance\" = 0.05", "element 1: \"Red\" = 0.15",
+                                "element 5: \"Hue\" = 0.55", "element 6: \"Saturtation\" = 0.65",
+                                "element 7: \"Alpha\" = 0.75", "element 0: \"Alpha\" = 0", "element 1: \"Add\" = 1"})
+        EXPECT_NE(run.out.find(element), std::string::npos) << element;
+    EXPECT_EQ(run.out.find("element 8:"), std::string::npos) << "\"Sample channel\" has 8 elements";
+}
+
+TEST_F(RenderToolTest, DemoRenderWritesEveryKindOfOutput)
+{
+    const ProgramRun run =
+        render({"--demo", "--size", "96x54", "--frames", "6", "--output", "{dir}/out/last.png", "--output",
+                "{dir}/out/seq_####.png", "--output", "{dir}/out/pct_%03d.png", "--output", "{dir}/out/demo.mp4",
+                "--contact-sheet", "{dir}/out/sheet.png", "--sheet-frames", "3", "--event", "update@4"});
+    SKIP_WITHOUT_GL(run);
+    EXPECT_RUN_OK(run);
+
+    const cv::Mat last = cv::imread(at("out/last.png"));
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.size(), cv::Size(96, 54));
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        EXPECT_EQ(cv::imread(at("out/seq_000" + std::to_string(frame) + ".png")).size(), cv::Size(96, 54));
+        EXPECT_TRUE(fs::exists(at("out/pct_00" + std::to_string(frame) + ".png")));
+    }
+    EXPECT_FALSE(fs::exists(at("out/seq_0006.png")));
+    EXPECT_EQ(differingPixels(last, cv::imread(at("out/seq_0005.png"))), 0) << "the single picture is the last frame";
+
+    cv::VideoCapture video(at("out/demo.mp4"));
+    ASSERT_TRUE(video.isOpened());
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_COUNT), 6.0);
+    EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_WIDTH), 96.0);
+
+    EXPECT_FALSE(cv::imread(at("out/sheet.png")).empty());
+    for (const char* part :
+         {"Rendered 6 frames of 96x54", "seq_####.png (6 numbered pictures", "demo.mp4 (video, 6 frames",
+          "contact sheet of 3 frames", "Time per frame (code 17, GPU work finished): median",
+          // The first frame and the update event.
+          "Shape capture requested on 2 of 6 frames"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+}
+
+TEST_F(RenderToolTest, ParticlesChangeTheFramesWhereTheyFly)
+{
+    auto arguments = [](const std::string& particles, const std::string& name) -> std::vector<std::string>
+    {
+        return {"--demo", "--size",    "160x90",   "--frames",
+                "12",     "--quiet",   "--set",    "Num particles=" + particles,
+                "--set",  "Blend=Add", "--output", "{dir}/" + name};
+    };
+    ProgramRun with = start(arguments("0.5", "with.png"), "with");
+    ProgramRun without = start(arguments("0", "without.png"), "without");
+    ProgramRun again = start(arguments("0", "again.png"), "again");
+    for (ProgramRun* run : {&with, &without, &again})
+    {
+        run->wait();
+        SKIP_WITHOUT_GL(*run);
+        EXPECT_RUN_OK(*run);
+    }
+    const cv::Mat withParticles = cv::imread(at("with.png"));
+    const cv::Mat withoutParticles = cv::imread(at("without.png"));
+    ASSERT_FALSE(withParticles.empty());
+    ASSERT_FALSE(withoutParticles.empty());
+    // Without particles every run draws the same picture; with them the
+    // swarm covers at least a few hundred of the 14400 pixels.
+    EXPECT_EQ(differingPixels(withoutParticles, cv::imread(at("again.png"))), 0);
+    EXPECT_GT(differingPixels(withParticles, withoutParticles), 200);
+}
+
+struct ErrorCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> messageParts;
+};
+
+std::vector<std::string> tinyDemo(std::vector<std::string> extra)
+{
+    std::vector<std::string> all = {"--demo", "--size", "32x18", "--frames", "2", "--quiet"};
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
+TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
+{
+    std::ofstream(at("not-a-picture.png")) << "this is text";
+    std::ofstream(at("a-file")) << "a file, not a folder";
+    const ErrorCase cases[] = {
+        {"unknown parameter",
+         tinyDemo({"--set", "Num particlez=0.5"}),
+         2,
+         {"unknown parameter \"Num particlez\"", "\"Num particles\"", "\"Speed\"", "\"Content Alpha\""}},
+        {"unknown element",
+         tinyDemo({"--set", "Blend=Multiply"}),
+         2,
+         {"\"Blend\" has no element \"Multiply\"", "\"Alpha\", \"Add\""}},
+        {"unknown channel", tinyDemo({"--set", "Sample channel=Depth"}), 2, {"\"Luminance\"", "\"Saturtation\""}},
+        {"unknown event parameter", tinyDemo({"--event", "refresh@1"}), 2, {"unknown parameter \"refresh\""}},
+        {"event on a standard parameter", tinyDemo({"--event", "Speed@1"}), 2, {"events go to event"}},
+        {"event past the end", tinyDemo({"--event", "update@2"}), 2, {"past the last frame"}},
+        {"not a number", tinyDemo({"--set", "Speed=fast"}), 2, {"\"fast\" is not a number"}},
+        {"unknown option", tinyDemo({"--colour"}), 2, {"unknown option --colour"}},
+        {"no input", {"--frames", "1"}, 2, {"no input"}},
+        {"printf directive in a name", tinyDemo({"--output", "{dir}/out_%s.png"}), 2, {"only %d, %0Nd"}},
+        {"unknown output format", tinyDemo({"--output", "{dir}/out.xyz"}), 2, {"cannot tell the output format"}},
+        {"missing input", {"--input", "{dir}/missing.png"}, 3, {"cannot read input", "no such file"}},
+        {"undecodable input", {"{dir}/not-a-picture.png"}, 3, {"cannot read input", "not a picture"}},
+        {"empty sequence", {"{dir}/none_####.png"}, 3, {"no files match"}},
+        {"unwritable picture", tinyDemo({"--output", "{dir}/a-file/out.png"}), 4, {"cannot write output"}},
+        {"unwritable video", tinyDemo({"--output", "{dir}/a-file/out.mp4"}), 4, {"cannot write output"}},
+        {"not a library", tinyDemo({"--plugin", "{dir}/a-file"}), 5, {"cannot load"}},
+        {"no plugMain", tinyDemo({"--plugin", PASSTHROUGH_NO_ENTRY_PATH}), 5, {"it has no plugMain"}},
+        {"other API version", tinyDemo({"--plugin", PASSTHROUGH_API15_PATH}), 5, {"FFGL 1.5 module", "FFGL 2.1"}},
+        {"refuses to instantiate", tinyDemo({"--plugin", PASSTHROUGH_REFUSES_PATH}), 5, {"refused to instantiate"}},
+    };
+    // All at once: each run spends most of its time starting up.
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        runs.push_back(start(cases[i].arguments, "case" + std::to_string(i)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramRun& run = runs[i].wait();
+        SKIP_WITHOUT_GL(run);
+        EXPECT_EQ(run.exitCode, cases[i].exitCode) << run.command << "\n" << run.err;
+        for (const auto& part : cases[i].messageParts)
+            EXPECT_NE(run.err.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << run.err;
+        EXPECT_EQ(run.err.rfind("skeinfly-render: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line:\n" << run.err;
+    }
+}
+
+struct PassThroughCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    bool flipped;
+};
+
+TEST_F(RenderToolTest, PassThroughOutputEqualsItsInput)
+{
+    const cv::Mat input = testPicture(37, 23, 5);
+    ASSERT_TRUE(cv::imwrite(at("input.png"), input));
+    const PassThroughCase cases[] = {
+        {"as is", {}, false},
+        {"in a power-of-two texture", {"--pot"}, false},
+        {"several frames", {"--frames", "3"}, false},
+        {"option by element name", {"--set", "Flip=Vertical"}, true},
+        {"option by index", {"--set", "0=1"}, true},
+    };
+    std::vector<ProgramRun> runs;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        std::vector<std::string> arguments = {"--plugin", PASSTHROUGH_PATH, "{dir}/input.png",
+                                              "--quiet",  "--output",       "{dir}/out" + std::to_string(i) + ".png"};
+        arguments.insert(arguments.end(), cases[i].arguments.begin(), cases[i].arguments.end());
+        runs.push_back(start(arguments, "case" + std::to_string(i)));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramRun& run = runs[i].wait();
+        SKIP_WITHOUT_GL(run);
+        EXPECT_RUN_OK(run);
+        cv::Mat expected = input.clone();
+        if (cases[i].flipped)
+            cv::flip(input, expected, 0);
+        EXPECT_EQ(differingPixels(cv::imread(at("out" + std::to_string(i) + ".png")), expected), 0);
+        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "no capture parameters, no capture count";
+    }
+}
+
+TEST_F(RenderToolTest, PassThroughCopiesEveryFrameOfASequence)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(cv::imwrite(at("in_0" + std::to_string(i) + ".png"), testPicture(20, 12, i * 40)));
+    const ProgramRun run =
+        render({"--plugin", PASSTHROUGH_PATH, "--quiet", "{dir}/in_%02d.png", "--output", "{dir}/out_####.png"});
+    SKIP_WITHOUT_GL(run);
+    EXPECT_RUN_OK(run);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            differingPixels(cv::imread(at("out_000" + std::to_string(i) + ".png")), testPicture(20, 12, (i + 1) * 40)),
+            0)
+            << "frame " << i;
+    EXPECT_FALSE(fs::exists(at("out_0003.png")));
+}
+
+TEST_F(RenderToolTest, ListWorksForAnyEffect)
+{
+    const ProgramRun run = render({"--list", "--plugin", PASSTHROUGH_PATH});
+    EXPECT_RUN_OK(run);
+    for (const char* part :
+         {"Name:        Pass-through", "Parameters:  1", "\"Flip\"", "option (11)", "element 1: \"Vertical\" = 1"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+}
+} // namespace

@@ -1,0 +1,51 @@
+// The value of every module parameter on every frame, built from the
+// command line's --set, --event and --ramp against the parameter table that
+// the module reported. It says which values the host must send before each
+// frame.
+#pragma once
+
+#include "PluginModule.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ParameterPlan
+{
+public:
+    // False with error set for an unknown parameter or element (the message
+    // lists the names that exist), a malformed value or an event frame
+    // outside 0..frames-1.
+    bool build(const std::vector<PluginModule::Parameter>& parameters, const std::vector<std::string>& sets,
+               const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
+               std::string& error);
+
+    float value(FFUInt32 index, int frame) const;
+    // (index, value) pairs to send before the frame: on frame 0 every
+    // parameter the command line named, later the ones whose value changes.
+    std::vector<std::pair<FFUInt32, float>> changes(int frame) const;
+
+    // The host sees nothing inside a module; for a module with shape-capture
+    // parameters ("update", "Auto update", "Single Shape") it can still tell
+    // on which frames it asked for a capture: the first frame, an "update"
+    // event, "Auto update" on, a change of "Single Shape".
+    bool tracksCapture() const { return updateIndex >= 0 || autoUpdateIndex >= 0 || singleShapeIndex >= 0; }
+    bool captureRequested(int frame) const;
+
+private:
+    bool find(const std::string& name, const char* option, std::size_t& index, std::string& error) const;
+    bool parseValue(std::size_t index, const std::string& text, float& value, std::string& error) const;
+    std::string parameterNames() const;
+
+    std::vector<PluginModule::Parameter> table;
+    std::vector<float> base;
+    std::set<std::size_t> named;
+    std::map<std::size_t, std::pair<float, float>> rampValues;
+    std::map<std::size_t, std::set<int>> eventFrames;
+    int frameCount = 1;
+    int updateIndex = -1;
+    int autoUpdateIndex = -1;
+    int singleShapeIndex = -1;
+};

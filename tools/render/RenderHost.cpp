@@ -1,0 +1,246 @@
+#include "RenderHost.h"
+
+#include "ExitCode.h"
+
+#include <epoxy/gl.h>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+#include <cstdio>
+
+#ifndef SKEINFLY_VERSION
+#define SKEINFLY_VERSION "0"
+#endif
+
+namespace
+{
+unsigned int nextPowerOfTwo(unsigned int value)
+{
+    unsigned int result = 1;
+    while (result < value)
+        result <<= 1;
+    return result;
+}
+} // namespace
+
+RenderHost::~RenderHost()
+{
+    stop();
+}
+
+std::string RenderHost::moduleName() const
+{
+    const PluginInfoStruct* info = plugin.loaded() ? plugin.info() : nullptr;
+    return info != nullptr ? PluginModule::fieldText(info->PluginName, 16) : std::string("?");
+}
+
+bool RenderHost::openModule(const std::string& path, std::string& error)
+{
+    if (!plugin.load(path))
+    {
+        error = plugin.error();
+        return false;
+    }
+    const PluginInfoStruct* info = plugin.info();
+    if (info == nullptr)
+    {
+        error = path + " gives no plug-in information (code 0 answered null)";
+        stop();
+        return false;
+    }
+    if (info->APIMajorVersion != 2 || info->APIMinorVersion < 1)
+    {
+        error = path + " is an FFGL " + std::to_string(info->APIMajorVersion) + "." +
+                std::to_string(info->APIMinorVersion) + " module; this host drives FFGL 2.1 modules";
+        stop();
+        return false;
+    }
+    if (info->PluginType != FF_EFFECT)
+    {
+        error = path + " is an FFGL " + PluginModule::pluginTypeName(info->PluginType) +
+                "; this host drives effects (one input)";
+        stop();
+        return false;
+    }
+    if (plugin.initialise() == FF_FAIL)
+    {
+        error = path + " refused to initialise (code 34 answered failure)";
+        stop();
+        return false;
+    }
+    initialised = true;
+    const FFUInt32 minimumInputs = plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES);
+    if (minimumInputs != FF_FAIL && minimumInputs > 1)
+    {
+        error = path + " needs " + std::to_string(minimumInputs) + " inputs; this host gives one";
+        stop();
+        return false;
+    }
+    timeSupported = plugin.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
+    parameterTable = plugin.parameters();
+    return true;
+}
+
+int RenderHost::start(cv::Size inputSize, cv::Size outputSize, bool powerOfTwo, std::string& error)
+{
+    if (!context.create(3, 3))
+    {
+        error = "no headless OpenGL context: " + context.error();
+        return ExitCode::graphics;
+    }
+    output = outputSize;
+
+    const auto width = static_cast<FFUInt32>(inputSize.width);
+    const auto height = static_cast<FFUInt32>(inputSize.height);
+    inputTexture.Width = width;
+    inputTexture.Height = height;
+    inputTexture.HardwareWidth = powerOfTwo ? nextPowerOfTwo(width) : width;
+    inputTexture.HardwareHeight = powerOfTwo ? nextPowerOfTwo(height) : height;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Zero padding, so that a module that reads past the picture sees black.
+    const std::vector<unsigned char> zeros(
+        static_cast<std::size_t>(inputTexture.HardwareWidth) * inputTexture.HardwareHeight * 4, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(inputTexture.HardwareWidth),
+                 static_cast<GLsizei>(inputTexture.HardwareHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    inputTexture.Handle = texture;
+
+    // The host's framebuffer: an RGBA8 colour texture of the output size and
+    // a depth-stencil buffer, as a host's render target has.
+    glGenTextures(1, &colourTexture);
+    glBindTexture(GL_TEXTURE_2D, colourTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, output.width, output.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, output.width, output.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(status));
+        error = std::string("the host framebuffer is incomplete (status ") + code + ")";
+        return ExitCode::graphics;
+    }
+
+    instance = plugin.instantiate(static_cast<FFUInt32>(output.width), static_cast<FFUInt32>(output.height));
+    if (instance == nullptr)
+    {
+        error = moduleName() + " refused to instantiate (code 18 answered failure)";
+        return ExitCode::module;
+    }
+    plugin.setHostInfo(instance, "skeinfly-render", SKEINFLY_VERSION);
+    // The host attaches the instance to its output, whose size it confirms.
+    plugin.resize(instance, static_cast<FFUInt32>(output.width), static_cast<FFUInt32>(output.height));
+    return ExitCode::ok;
+}
+
+void RenderHost::upload(const cv::Mat& picture)
+{
+    cv::Mat rgba;
+    cv::cvtColor(picture, rgba, picture.channels() == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGBA);
+    // GL's rows run bottom up.
+    cv::flip(rgba, rgba, 0);
+    if (!rgba.isContinuous())
+        rgba = rgba.clone();
+    glBindTexture(GL_TEXTURE_2D, inputTexture.Handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rgba.cols, rgba.rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool RenderHost::renderFrame(const std::vector<std::pair<FFUInt32, float>>& changes, double seconds,
+                             double& milliseconds, std::string& error)
+{
+    for (const auto& [index, value] : changes)
+        plugin.setParameter(instance, index, value);
+    if (timeSupported)
+        plugin.setTime(instance, seconds);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, output.width, output.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Only the module's own work counts, so the host's work is finished first.
+    glFinish();
+
+    const auto begin = std::chrono::steady_clock::now();
+    const FFUInt32 answer = plugin.processFrame(instance, inputTexture, framebuffer);
+    glFinish();
+    const auto end = std::chrono::steady_clock::now();
+    milliseconds = std::chrono::duration<double, std::milli>(end - begin).count();
+
+    // A module should leave the GL state as it found it; the host does not
+    // depend on that.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    if (answer == FF_FAIL)
+    {
+        error = moduleName() + " failed to process a frame (code 17 answered failure)";
+        return false;
+    }
+    return true;
+}
+
+cv::Mat RenderHost::readFrame() const
+{
+    cv::Mat rgba(output.height, output.width, CV_8UC4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, output.width, output.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    cv::Mat bgr;
+    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+    cv::flip(bgr, bgr, 0);
+    return bgr;
+}
+
+void RenderHost::stop()
+{
+    if (context.valid())
+    {
+        context.makeCurrent();
+        if (instance != nullptr)
+            plugin.deinstantiate(instance);
+        instance = nullptr;
+        if (framebuffer != 0)
+            glDeleteFramebuffers(1, &framebuffer);
+        if (depthBuffer != 0)
+            glDeleteRenderbuffers(1, &depthBuffer);
+        if (colourTexture != 0)
+            glDeleteTextures(1, &colourTexture);
+        if (inputTexture.Handle != 0)
+        {
+            GLuint texture = inputTexture.Handle;
+            glDeleteTextures(1, &texture);
+        }
+        framebuffer = depthBuffer = colourTexture = 0;
+        inputTexture.Handle = 0;
+        context.destroy();
+    }
+    if (plugin.loaded())
+    {
+        if (initialised)
+            plugin.deinitialise();
+        initialised = false;
+        plugin.unload();
+    }
+}

@@ -1,0 +1,153 @@
+// skeinfly-render: renders an FFGL 2.1 effect module headlessly. See
+// Options::usage for the command line.
+#include "ExitCode.h"
+#include "FrameSink.h"
+#include "FrameTimings.h"
+#include "InputSource.h"
+#include "ModuleListing.h"
+#include "Options.h"
+#include "ParameterPlan.h"
+#include "ProgressReporter.h"
+#include "RenderHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#ifndef SKEINFLY_DEFAULT_PLUGIN
+#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
+#endif
+
+namespace
+{
+int fail(int code, const std::string& message)
+{
+    std::cerr << "skeinfly-render: " << message << "\n";
+    return code;
+}
+
+std::string sizeText(cv::Size size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::string milliseconds(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f ms", value);
+    return text;
+}
+
+int run(int argc, const char* const* argv)
+{
+    Options options;
+    std::string error;
+    if (!options.parse(argc, argv, error))
+        return fail(ExitCode::usage, error + " (see --help)");
+    if (options.help)
+    {
+        std::cout << Options::usage(SKEINFLY_DEFAULT_PLUGIN);
+        return ExitCode::ok;
+    }
+    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
+
+    // Output names are checked before anything slow happens.
+    FrameSink sink;
+    for (const auto& path : options.outputs)
+        if (!sink.add(path, error))
+            return fail(ExitCode::usage, error);
+    if (!options.contactSheet.empty() && !sink.addContactSheet(options.contactSheet, options.sheetFrames, error))
+        return fail(ExitCode::usage, error);
+
+    RenderHost host;
+    if (!host.openModule(pluginPath, error))
+        return fail(ExitCode::module, error);
+    if (options.list)
+    {
+        std::cout << "Module:      " << pluginPath << "\n"
+                  << ModuleListing::identity(host.module()) << ModuleListing::parameterTable(host.parameters());
+        return ExitCode::ok;
+    }
+
+    InputSource input;
+    if (options.demo)
+        input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
+    else if (options.inputPath.empty())
+        return fail(ExitCode::usage, "no input: give a picture, a video, a numbered sequence or --demo (see --help)");
+    else if (!input.open(options.inputPath, error))
+        return fail(ExitCode::input, error);
+
+    const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
+    const int frames = options.frames > 0 ? options.frames : input.frameCount();
+    const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
+
+    ParameterPlan plan;
+    if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error))
+        return fail(ExitCode::usage, error);
+    if (!sink.open(outputSize, fps, frames, error))
+        return fail(ExitCode::output, error);
+
+    if (const int code = host.start(input.size(), outputSize, options.powerOfTwo, error); code != ExitCode::ok)
+        return fail(code, error);
+    if (!options.quiet)
+        std::cerr << host.moduleName() << " on " << host.contextDescription() << "\n"
+                  << "input: " << input.describe() << ", texture " << sizeText(host.hardwareSize()) << "; output "
+                  << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps\n";
+
+    FrameTimings timings;
+    ProgressReporter progress(frames, !options.quiet);
+    int captures = 0;
+    cv::Mat picture;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        if (frame == 0 || !input.still())
+        {
+            if (!input.frame(frame, picture, error))
+                return fail(ExitCode::input, error);
+            host.upload(picture);
+        }
+        double ms = 0.0;
+        if (!host.renderFrame(plan.changes(frame), frame / fps, ms, error))
+            return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
+        timings.add(ms);
+        if (plan.captureRequested(frame))
+            ++captures;
+        if (sink.wantsFrame(frame) && !sink.write(frame, host.readFrame(), error))
+            return fail(ExitCode::output, error);
+        progress.frameDone(frame + 1, ms);
+    }
+    progress.finish();
+    host.stop();
+    if (!sink.finish(error))
+        return fail(ExitCode::output, error);
+
+    std::cout << "Rendered " << frames << " frames of " << sizeText(outputSize) << " with " << pluginPath << "\n";
+    if (sink.empty())
+        std::cout << "Output: none requested\n";
+    for (const auto& line : sink.summary())
+        std::cout << "Wrote " << line << "\n";
+    std::cout << "Time per frame (code 17, GPU work finished): median " << milliseconds(timings.median())
+              << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
+    if (plan.tracksCapture())
+        std::cout << "Shape capture requested on " << captures << " of " << frames
+                  << " frames (first frame, update events, Auto update, Single Shape changes)\n";
+    return ExitCode::ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Decoders and OpenCV report problems on their own; the renderer gives
+    // one message of its own instead. A user's own setting wins.
+    setenv("OPENCV_FFMPEG_LOGLEVEL", "0", 0);
+    setenv("OPENCV_LOG_LEVEL", "ERROR", 0);
+    try
+    {
+        return run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        return fail(ExitCode::graphics, std::string("unexpected failure: ") + e.what());
+    }
+}
