@@ -221,3 +221,29 @@ TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_FALSE(glIsRenderbuffer(depth));
 }
+
+TEST_F(EffectFixture, TracedOutlineLiesOnTheShape)
+{
+    // The fixture's square spans a quarter to three quarters of the picture.
+    // At scale 0.25 the sample is 32 x 32 for 128 x 96 (24 rounded up): the
+    // outline must still land on the square, within a sample texel.
+    for (const float scale : {1.0f, 0.25f, 0.3f})
+    {
+        set(*effect, effect->sampleScaleParam, scale);
+        set(*effect, effect->updateParam, 1.0f);
+        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+        ASSERT_EQ(effect->capture.shapePaths.size(), 1u) << scale;
+        const float texelX = 1.0f / static_cast<float>(effect->capture.sampleTarget.width());
+        const float texelY = 1.0f / static_cast<float>(effect->capture.sampleTarget.height());
+        float minX = 1, minY = 1, maxX = 0, maxY = 0;
+        for (const auto& p : effect->capture.shapePaths.front().points)
+        {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        EXPECT_NEAR(minX, 0.25f, 1.5f * texelX) << scale;
+        EXPECT_NEAR(maxX, 0.75f, 1.5f * texelX) << scale;
+        EXPECT_NEAR(minY, 0.25f, 1.5f * texelY) << scale;
+        EXPECT_NEAR(maxY, 0.75f, 1.5f * texelY) << scale;
+    }
+}
