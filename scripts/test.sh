@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   scripts/test.sh          the full run that CI does: the test suite, the
-#                            suite again under AddressSanitizer and
-#                            UndefinedBehaviorSanitizer, and a bounded fuzz run
+#   scripts/test.sh          the full run that CI does: the test suite, a
+#                            short soak, the suite again under
+#                            AddressSanitizer and UndefinedBehaviorSanitizer,
+#                            and a bounded fuzz run
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,8 @@ bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 $quick && exit 0
-if [ -x scripts/sanitize.sh ]; then
-  bash scripts/sanitize.sh
-fi
+
+echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
+build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
+
+bash scripts/sanitize.sh
