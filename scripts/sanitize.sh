@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 echo "== sanitizer build and test (ASan + UBSan)"
-CC=clang CXX=clang++ bash scripts/build.sh build-asan \
+# -O1 with line tables: readable reports at a fraction of full debug info's build time.
+CC=clang CXX=clang++ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DSKEINFLY_SANITIZE=address,undefined -DSKEINFLY_FUZZ=ON -DSKEINFLY_BENCH=OFF
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and the driver keep allocations for the life of the process; leak
