@@ -3,9 +3,9 @@
 // tracing and path building alone on the same sample.
 #include "HeadlessGLContext.h"
 #include "LinesTest.h"
+#include "Scenes.h"
 
 #include <benchmark/benchmark.h>
-#include <opencv2/imgproc.hpp>
 
 #include <memory>
 #include <vector>
@@ -15,50 +15,6 @@ namespace
 constexpr int frameWidth = 1920;
 constexpr int frameHeight = 1080;
 constexpr float sampleScale = 0.25f;
-
-// Some hundreds of filled circles and rectangles and a few lines of text,
-// white on black, some overlapping, some with holes: outlines of many sizes.
-cv::Mat busyPicture()
-{
-    cv::Mat picture(frameHeight, frameWidth, CV_8UC4, cv::Scalar(0, 0, 0, 255));
-    cv::RNG rng(20240607);
-    const cv::Scalar white(255, 255, 255, 255);
-    const cv::Scalar black(0, 0, 0, 255);
-    for (int i = 0; i < 250; ++i)
-    {
-        const cv::Point centre(rng.uniform(0, frameWidth), rng.uniform(0, frameHeight));
-        const int radius = rng.uniform(4, 40);
-        cv::circle(picture, centre, radius, white, cv::FILLED);
-        if (i % 5 == 0)
-            cv::circle(picture, centre, radius / 2, black, cv::FILLED);
-    }
-    for (int i = 0; i < 150; ++i)
-    {
-        const cv::Point corner(rng.uniform(0, frameWidth), rng.uniform(0, frameHeight));
-        const cv::Size size(rng.uniform(6, 90), rng.uniform(6, 90));
-        cv::rectangle(picture, cv::Rect(corner, size), white, cv::FILLED);
-    }
-    for (int line = 0; line < 8; ++line)
-        cv::putText(picture, "Skeinfly traces every outline", cv::Point(40, 120 + line * 120), cv::FONT_HERSHEY_DUPLEX,
-                    2.5, white, 6);
-    return picture;
-}
-
-// The sample as the pass makes it: the picture shrunk to the sample size,
-// every lit texel 255, rows padded with zeros up to the multiple of 16.
-std::vector<std::uint8_t> busySample(int& width, int& height)
-{
-    ShapeCapture::sampleSize(frameWidth, frameHeight, sampleScale, width, height);
-    cv::Mat grey;
-    cv::cvtColor(busyPicture(), grey, cv::COLOR_RGBA2GRAY);
-    cv::Mat small;
-    cv::resize(grey, small, cv::Size(width, static_cast<int>(frameHeight * sampleScale)), 0, 0, cv::INTER_NEAREST);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height), 0);
-    for (int y = 0; y < small.rows; ++y)
-        for (int x = 0; x < small.cols; ++x)
-            bytes[static_cast<std::size_t>(y * width + x)] = small.at<std::uint8_t>(y, x) > 127 ? 255 : 0;
-    return bytes;
-}
 
 void reportPaths(benchmark::State& state, const ShapeCapture& capture)
 {
@@ -96,7 +52,7 @@ void BM_Capture(benchmark::State& state)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
     glViewport(0, 0, frameWidth, frameHeight);
 
-    const cv::Mat picture = busyPicture();
+    const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
     GLuint inputTexture = 0;
     glGenTextures(1, &inputTexture);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
@@ -133,7 +89,7 @@ void BM_TraceImage(benchmark::State& state)
 {
     int width = 0;
     int height = 0;
-    const std::vector<std::uint8_t> sample = busySample(width, height);
+    const std::vector<std::uint8_t> sample = scenes::busySample(frameWidth, frameHeight, sampleScale, width, height);
     const bool singleShape = state.range(0) != 0;
     ShapeCapture capture;
     for (auto _ : state)

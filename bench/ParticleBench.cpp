@@ -1,75 +1,68 @@
-// The per-frame CPU cost of the particle simulation: every active particle
-// finds its path, advances its phase, interpolates its aim and steps.
+// The per-frame CPU cost of the particle simulation for 9996 particles:
+// every active particle finds its path, advances its phase, interpolates its
+// aim and steps. The effect's step and the straightforward reference run in
+// the same program on the same swarm, so their ratio does not depend on the
+// machine's speed. "shapes": 0 a simple picture (4 outlines), 1 the paths of
+// a busy picture (hundreds of outlines).
 #include "MotionValues.h"
 #include "ParticleSystem.h"
+#include "ReferenceParticles.h"
+#include "Scenes.h"
 #include "SharedRandom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 namespace
 {
 constexpr int activeParticles = 9996;
+constexpr int settlingFrames = 200;
+// The parameter defaults.
+constexpr MotionValues defaults{1.0f, 0.05f, 0.05f, 0.33f};
 
-// About 1000 points along an ellipse, as a capture resamples every outline.
-ShapePath ellipse(juce::Point<float> centre, float rx, float ry)
+std::vector<ShapePath> pathsFor(const benchmark::State& state)
 {
-    ShapePath path;
-    for (int i = 0; i < 1000; ++i)
+    return state.range(0) == 0 ? scenes::fewShapes() : scenes::busyShapes();
+}
+
+void report(benchmark::State& state, std::size_t paths)
+{
+    state.SetItemsProcessed(state.iterations() * activeParticles);
+    state.counters["paths"] = static_cast<double>(paths);
+    state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations()) * activeParticles,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ParticleStepReference(benchmark::State& state)
+{
+    const auto paths = pathsFor(state);
+    ReferenceParticles reference(ParticleSystem::particleCount);
+    reference.particles = scenes::freshSwarm(ParticleSystem::particleCount, 7);
+    SharedRandom random(11);
+    // Let the swarm settle on the paths first, as it is in a running effect.
+    for (int frame = 0; frame < settlingFrames; ++frame)
+        reference.step(activeParticles, paths, defaults, random);
+
+    for (auto _ : state)
     {
-        const float angle = 6.2831853f * static_cast<float>(i) / 1000.0f;
-        path.points.push_back(centre + juce::Point<float>(std::cos(angle) * rx, std::sin(angle) * ry));
+        reference.step(activeParticles, paths, defaults, random);
+        benchmark::DoNotOptimize(reference.vertices.data());
+        benchmark::ClobberMemory();
     }
-    return path;
+    report(state, paths.size());
 }
 
-ShapePath rectangle(juce::Rectangle<float> area)
+void BM_ParticleStep(benchmark::State& state)
 {
-    const juce::Point<float> corners[] = {area.getBottomLeft(), area.getBottomRight(), area.getTopRight(),
-                                          area.getTopLeft()};
-    ShapePath path;
-    for (int side = 0; side < 4; ++side)
-        for (int i = 0; i < 250; ++i)
-            path.points.push_back(corners[side] +
-                                  (corners[(side + 1) % 4] - corners[side]) * (static_cast<float>(i) / 250.0f));
-    return path;
-}
-
-// Shares the particles out by the number of points, standing in for length.
-std::vector<ShapePath> capturedPaths()
-{
-    std::vector<ShapePath> paths{ellipse({0.3f, 0.6f}, 0.2f, 0.25f), ellipse({0.75f, 0.7f}, 0.1f, 0.1f),
-                                 rectangle({0.5f, 0.1f, 0.4f, 0.3f}), ellipse({0.2f, 0.2f}, 0.05f, 0.08f)};
-    float running = 0.0f;
-    for (auto& path : paths)
-    {
-        path.start = running;
-        path.weight = 0.25f;
-        running += path.weight;
-    }
-    return paths;
-}
-
-void stepParticles(benchmark::State& state)
-{
-    // The parameter defaults.
-    MotionValues::shared() = {1.0f, 0.05f, 0.05f, 0.33f};
-    const auto paths = capturedPaths();
-
+    const auto paths = pathsFor(state);
+    MotionValues::shared() = defaults;
     ParticleSystem system;
-    system.particles.resize(ParticleSystem::particleCount);
+    system.resize(ParticleSystem::particleCount);
     system.particleVertices.assign(ParticleSystem::particleCount, {0.5f, 0.5f, 0.0f});
     system.particleAttributes.assign(ParticleSystem::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
-    auto& random = SharedRandom::instance();
-    for (auto& p : system.particles)
-    {
-        p.position = {random.nextFloat(), random.nextFloat()};
-        p.spin = random.nextFloat();
-        p.variation = random.nextFloat();
-    }
-    // Let the swarm settle on the paths first, as it is in a running effect.
-    for (int frame = 0; frame < 200; ++frame)
+    const auto swarm = scenes::freshSwarm(ParticleSystem::particleCount, 7);
+    for (std::size_t i = 0; i < swarm.size(); ++i)
+        system.setParticle(i, swarm[i]);
+    for (int frame = 0; frame < settlingFrames; ++frame)
         system.stepParticles(activeParticles, paths);
 
     for (auto _ : state)
@@ -78,10 +71,9 @@ void stepParticles(benchmark::State& state)
         benchmark::DoNotOptimize(system.particleVertices.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * activeParticles);
-    state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations()) * activeParticles,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, paths.size());
 }
 } // namespace
 
-BENCHMARK(stepParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleStepReference)->ArgName("shapes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleStep)->ArgName("shapes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
-// One particle's state. Its vertex and attribute slots are the entries of
-// the same index in ParticleSystem's two slot arrays.
+// One particle's state, as ParticleSystem shows and takes it (it keeps the
+// fields in arrays of their own). Its vertex and attribute slots are the
+// entries of the same index in ParticleSystem's two slot arrays.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -1,5 +1,6 @@
 #include "ParticleSystem.h"
 
+#include "ParticleMath.h"
 #include "SharedRandom.h"
 
 #include "ffglex.h"
@@ -16,43 +17,109 @@ const ShapePath& emptyPath()
     return empty;
 }
 
-// fmod(x, 1) for every float (NaN for NaN and infinities), at a tenth of
-// the cost of the library's fmod: the subtraction is exact.
-float fractionalPart(float x)
+// The rate at which a particle runs along its path, from its spin.
+float phaseRateFor(float spin)
 {
-    return x - std::trunc(x);
+    const float jitter = particlemath::fractionalPart(spin * 99.0f) * 0.001f;
+    return static_cast<float>(0.001 + static_cast<double>(jitter));
 }
 
-bool isFinite(juce::Point<float> p)
+// ParticleSystem::pathFor for t = 0, 1/n, 2/n, ... in turn. When the paths'
+// lower and upper bounds both never decrease (as a capture makes them),
+// the first path holding t never moves back as t grows, so one cursor
+// finds it for all particles in a single pass; other lists are scanned.
+class PathCursor
 {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
+public:
+    explicit PathCursor(const std::vector<ShapePath>& list) : paths(list), ordered(inOrder(list)) {}
 
-// The heading as an angle; a zero (or broken) heading points along +x
-// rather than dividing by its zero length.
-float headingAngle(juce::Point<float> heading)
-{
-    const float h = std::sqrt(heading.x * heading.x + heading.y * heading.y);
-    if (!(h > 0.0f && std::isfinite(h)))
-        return 0.0f;
-    const float inverse = 1.0f / h;
-    return std::atan2(heading.y * inverse, heading.x * inverse);
-}
+    const ShapePath& at(float t)
+    {
+        if (!ordered)
+            return ParticleSystem::pathFor(t, paths);
+        // A path that ends below t ends below every later t too.
+        while (next < paths.size() && upper(next) < t)
+            ++next;
+        if (next < paths.size() && paths[next].start <= t)
+            return paths[next];
+        // Every later path starts above t as well.
+        return emptyPath();
+    }
 
-void writeSlots(const Particle& p, std::array<float, 3>& vertex, std::array<float, 4>& attribute)
+private:
+    float upper(std::size_t i) const { return paths[i].start + paths[i].weight; }
+
+    bool inOrder(const std::vector<ShapePath>& list) const
+    {
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            // A NaN bound fails every comparison: such lists are scanned.
+            if (std::isnan(list[i].start) || std::isnan(upper(i)))
+                return false;
+            if (i > 0 && !(list[i - 1].start <= list[i].start && upper(i - 1) <= upper(i)))
+                return false;
+        }
+        return true;
+    }
+
+    const std::vector<ShapePath>& paths;
+    bool ordered;
+    std::size_t next = 0;
+};
+
+bool isFinite(float v)
 {
-    vertex[0] = (p.position.x - 0.5f) * 2.0f;
-    vertex[1] = (p.position.y - 0.5f) * 2.0f;
-    attribute = {headingAngle(p.heading), p.reach, p.moved, p.variation};
+    return std::fabs(v) < INFINITY;
 }
 } // namespace
+
+void ParticleSystem::resize(std::size_t count)
+{
+    for (auto& values : fields)
+        values.resize(count, 0.0f);
+    for (std::size_t i = 0; i < count; ++i)
+        field(phaseRate)[i] = phaseRateFor(field(spin)[i]);
+}
+
+Particle ParticleSystem::particle(std::size_t index) const
+{
+    Particle p;
+    p.variation = field(variation)[index];
+    p.phase = field(phase)[index];
+    p.aimOffset = {field(aimOffsetX)[index], field(aimOffsetY)[index]};
+    p.position = {field(positionX)[index], field(positionY)[index]};
+    p.heading = {field(headingX)[index], field(headingY)[index]};
+    p.reach = field(reach)[index];
+    p.moved = field(moved)[index];
+    p.spin = field(spin)[index];
+    p.orbitAngle = field(orbitAngle)[index];
+    return p;
+}
+
+void ParticleSystem::setParticle(std::size_t index, const Particle& p)
+{
+    field(variation)[index] = p.variation;
+    field(phase)[index] = p.phase;
+    field(aimOffsetX)[index] = p.aimOffset.x;
+    field(aimOffsetY)[index] = p.aimOffset.y;
+    field(positionX)[index] = p.position.x;
+    field(positionY)[index] = p.position.y;
+    field(headingX)[index] = p.heading.x;
+    field(headingY)[index] = p.heading.y;
+    field(reach)[index] = p.reach;
+    field(moved)[index] = p.moved;
+    field(spin)[index] = p.spin;
+    field(orbitAngle)[index] = p.orbitAngle;
+    field(phaseRate)[index] = phaseRateFor(p.spin);
+}
 
 void ParticleSystem::initParticles(const std::vector<ShapePath>& paths)
 {
     // Reserved once so that the per-frame update never allocates.
     particleVertices.reserve(particleCount);
     particleAttributes.reserve(particleCount);
-    particles.reserve(particleCount);
+    for (auto& values : fields)
+        values.reserve(particleCount);
     for (std::size_t i = 0; i < static_cast<std::size_t>(particleCount); ++i)
     {
         const std::array<float, 3> vertex{0.5f, 0.5f, 0.0f};
@@ -65,11 +132,11 @@ void ParticleSystem::initParticles(const std::vector<ShapePath>& paths)
             particleAttributes[i] = attribute;
         else
             particleAttributes.push_back(attribute);
-        if (i >= particles.size())
+        if (i >= size())
         {
-            Particle particle;
-            respawn(particle);
-            particles.push_back(particle);
+            for (auto& values : fields)
+                values.push_back(0.0f);
+            respawn(i);
         }
     }
     updateParticles(particleCount, paths);
@@ -77,25 +144,46 @@ void ParticleSystem::initParticles(const std::vector<ShapePath>& paths)
 
 void ParticleSystem::updateParticles(int n, const std::vector<ShapePath>& paths)
 {
-    n = std::clamp(n, 0, static_cast<int>(particles.size()));
+    n = std::clamp(n, 0, static_cast<int>(size()));
     stepParticles(n, paths);
     upload(n);
 }
 
 void ParticleSystem::stepParticles(int n, const std::vector<ShapePath>& paths)
 {
-    n = std::clamp(n, 0, static_cast<int>(particles.size()));
+    n = std::clamp(n, 0, static_cast<int>(size()));
     const MotionValues motion = MotionValues::shared();
     const float count = static_cast<float>(n);
-    for (int i = 0; i < n; ++i)
+    PathCursor cursor(paths);
+    float* const phases = field(phase);
+    const float* const rates = field(phaseRate);
+    const auto end = static_cast<std::size_t>(n);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two passes, so that the vector pass runs without the scalar path
+    // lookups between its steps and the processor overlaps them: every
+    // aim first, in particle order, then the steps four at a time.
+    const std::size_t vectorEnd = end & ~static_cast<std::size_t>(3);
+    float* const aimX = field(scratchX);
+    float* const aimY = field(scratchY);
+    const __m128 speed = _mm_set1_ps(motion.speed);
+    for (std::size_t j = 0; j < vectorEnd; j += 4)
+        _mm_storeu_ps(phases + j, _mm_add_ps(_mm_loadu_ps(phases + j), _mm_mul_ps(_mm_loadu_ps(rates + j), speed)));
+    for (std::size_t j = 0; j < vectorEnd; ++j)
     {
-        Particle& p = particles[static_cast<std::size_t>(i)];
-        const ShapePath& path = pathFor(static_cast<float>(i) / count, paths);
+        const auto aim = aimOnPath(cursor.at(static_cast<float>(j) / count), phases[j]);
+        aimX[j] = aim.x;
+        aimY[j] = aim.y;
+    }
+    for (; i < vectorEnd; i += 4)
+        stepFour(i, aimX + i, aimY + i, motion);
+#endif
+    for (; i < end; ++i)
+    {
         // Each particle runs along its path at its own rate, set by its spin.
-        const float jitter = fractionalPart(p.spin * 99.0f) * 0.001f;
-        const float rate = static_cast<float>(0.001 + static_cast<double>(jitter));
-        p.phase += rate * motion.speed;
-        stepParticle(i, aimOnPath(path, p.phase), motion);
+        phases[i] += rates[i] * motion.speed;
+        const auto aim = aimOnPath(cursor.at(static_cast<float>(i) / count), phases[i]);
+        stepOne(i, aim.x, aim.y, motion);
     }
 }
 
@@ -113,7 +201,7 @@ juce::Point<float> ParticleSystem::aimOnPath(const ShapePath& path, float phase)
     const std::size_t m = path.points.size();
     if (m == 0)
         return {0.5f, 0.5f};
-    float fraction = fractionalPart(phase);
+    float fraction = particlemath::fractionalPart(phase);
     // A negative Speed runs the phase backwards; it still names a point.
     if (fraction < 0.0f)
         fraction += 1.0f;
@@ -138,77 +226,197 @@ juce::Point<float> ParticleSystem::aimOnPath(const ShapePath& path, float phase)
 
 void ParticleSystem::stepParticle(int index, juce::Point<float> aim, const MotionValues& motion)
 {
-    const auto slot = static_cast<std::size_t>(index);
-    Particle& p = particles[slot];
+    stepOne(static_cast<std::size_t>(index), aim.x, aim.y, motion);
+}
 
-    p.orbitAngle = (p.spin - 0.5f) + p.orbitAngle;
+void ParticleSystem::stepOne(std::size_t i, float aimX, float aimY, const MotionValues& motion)
+{
+    const float s = field(spin)[i];
+    float& angle = field(orbitAngle)[i];
+    float& r0 = field(reach)[i];
+    float& px = field(positionX)[i];
+    float& py = field(positionY)[i];
+    float& hx = field(headingX)[i];
+    float& hy = field(headingY)[i];
+
+    angle = (s - 0.5f) + angle;
     // The orbit shrinks as the particle closes in: its radius is the reach
     // of the previous step.
-    const float r = p.reach * motion.flyover;
-    p.aimOffset = {std::cos(p.orbitAngle) * r, std::sin(p.orbitAngle) * r};
+    const float r = r0 * motion.flyover;
+    float sine, cosine;
+    particlemath::sinCos(angle, sine, cosine);
+    const float offsetX = cosine * r;
+    const float offsetY = sine * r;
+    field(aimOffsetX)[i] = offsetX;
+    field(aimOffsetY)[i] = offsetY;
 
-    const float ax = aim.x + p.aimOffset.x;
-    const float ay = aim.y + p.aimOffset.y;
-    const float dx = ax - p.position.x;
-    const float dy = ay - p.position.y;
+    const float dx = (aimX + offsetX) - px;
+    const float dy = (aimY + offsetY) - py;
     const float distance = std::sqrt(dy * dy + dx * dx);
 
-    p.reach = (distance - p.reach) * motion.strictness + p.reach;
+    r0 = (distance - r0) * motion.strictness + r0;
 
     // On the aim point itself there is no direction to follow: the heading
     // keeps its value instead of turning NaN.
     const float inverse = 1.0f / distance;
     const float ux = dx * inverse;
     const float uy = dy * inverse;
-    if (std::isfinite(ux) && std::isfinite(uy))
+    if (isFinite(ux) && isFinite(uy))
     {
-        p.heading.x = (ux - p.heading.x) * motion.strictness + p.heading.x;
-        p.heading.y = (uy - p.heading.y) * motion.strictness + p.heading.y;
+        hx = (ux - hx) * motion.strictness + hx;
+        hy = (uy - hy) * motion.strictness + hy;
     }
 
-    const float k = p.spin * 0.1f + motion.speed;
-    const juce::Point<float> old = p.position;
-    p.position.x += p.reach * p.heading.x * motion.wobble * k;
-    p.position.y += p.reach * p.heading.y * motion.wobble * k;
+    const float k = s * 0.1f + motion.speed;
+    const float oldX = px;
+    const float oldY = py;
+    px += r0 * hx * motion.wobble * k;
+    py += r0 * hy * motion.wobble * k;
 
-    const float my = old.y - p.position.y;
-    const float mx = old.x - p.position.x;
-    p.moved = std::sqrt(my * my + mx * mx);
-
-    auto& vertex = particleVertices[slot];
-    auto& attribute = particleAttributes[slot];
+    const float my = oldY - py;
+    const float mx = oldX - px;
+    field(moved)[i] = std::sqrt(my * my + mx * mx);
 
     // Motion values are whatever the host sent: one that is NaN or huge
     // breaks the particle. It starts afresh at once, and its slots show the
     // fresh state so that no NaN or infinity reaches the vertex data.
-    if (!isFinite(p.position) || !isFinite(p.heading) || !std::isfinite(p.reach) || !std::isfinite(p.moved))
+    if (!isFinite(px) || !isFinite(py) || !isFinite(hx) || !isFinite(hy) || !isFinite(r0) || !isFinite(field(moved)[i]))
     {
-        respawn(p);
-        writeSlots(p, vertex, attribute);
+        respawn(i);
+        writeSlots(i);
         return;
     }
 
-    writeSlots(p, vertex, attribute);
+    writeSlots(i);
 
     // The slots keep this step's values; the fresh state shows next step.
-    if (std::abs(p.position.x) > 3.0f || std::abs(p.position.y) > 3.0f)
-        respawn(p);
+    if (std::fabs(px) > 3.0f || std::fabs(py) > 3.0f)
+        respawn(i);
 }
 
-void ParticleSystem::respawn(Particle& p)
+#if defined(__SSE2__)
+void ParticleSystem::stepFour(std::size_t i, const float* aimX, const float* aimY, const MotionValues& motion)
+{
+    using particlemath::detail::absolute;
+    using particlemath::detail::select;
+    const auto load = [&](Field f) { return _mm_loadu_ps(field(f) + i); };
+    const auto store = [&](Field f, __m128 v) { _mm_storeu_ps(field(f) + i, v); };
+    const __m128 infinity = _mm_set1_ps(INFINITY);
+    const auto finite = [&](__m128 v) { return _mm_cmplt_ps(absolute(v), infinity); };
+    const __m128 strictness = _mm_set1_ps(motion.strictness);
+
+    const __m128 s = load(spin);
+    const __m128 angle = _mm_add_ps(_mm_sub_ps(s, _mm_set1_ps(0.5f)), load(orbitAngle));
+    store(orbitAngle, angle);
+    const __m128 r0 = load(reach);
+    const __m128 r = _mm_mul_ps(r0, _mm_set1_ps(motion.flyover));
+    __m128 sine, cosine;
+    particlemath::sinCos(angle, sine, cosine);
+    const __m128 offsetX = _mm_mul_ps(cosine, r);
+    const __m128 offsetY = _mm_mul_ps(sine, r);
+    store(aimOffsetX, offsetX);
+    store(aimOffsetY, offsetY);
+
+    const __m128 px = load(positionX);
+    const __m128 py = load(positionY);
+    const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(aimX), offsetX), px);
+    const __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(aimY), offsetY), py);
+    const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), _mm_mul_ps(dx, dx)));
+    const __m128 r1 = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(distance, r0), strictness), r0);
+
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), distance);
+    const __m128 ux = _mm_mul_ps(dx, inverse);
+    const __m128 uy = _mm_mul_ps(dy, inverse);
+    const __m128 steer = _mm_and_ps(finite(ux), finite(uy));
+    const __m128 hx0 = load(headingX);
+    const __m128 hy0 = load(headingY);
+    const __m128 hx = select(steer, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(ux, hx0), strictness), hx0), hx0);
+    const __m128 hy = select(steer, _mm_add_ps(_mm_mul_ps(_mm_sub_ps(uy, hy0), strictness), hy0), hy0);
+
+    const __m128 k = _mm_add_ps(_mm_mul_ps(s, _mm_set1_ps(0.1f)), _mm_set1_ps(motion.speed));
+    const __m128 wobble = _mm_set1_ps(motion.wobble);
+    const __m128 nx = _mm_add_ps(px, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(r1, hx), wobble), k));
+    const __m128 ny = _mm_add_ps(py, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(r1, hy), wobble), k));
+    const __m128 my = _mm_sub_ps(py, ny);
+    const __m128 mx = _mm_sub_ps(px, nx);
+    const __m128 travelled = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(my, my), _mm_mul_ps(mx, mx)));
+
+    store(reach, r1);
+    store(headingX, hx);
+    store(headingY, hy);
+    store(positionX, nx);
+    store(positionY, ny);
+    store(moved, travelled);
+
+    // The slots: positions to clip space, z left alone; the attributes
+    // transposed from four field vectors into four per-particle records.
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    alignas(16) float vx[4], vy[4];
+    _mm_store_ps(vx, _mm_mul_ps(_mm_sub_ps(nx, half), two));
+    _mm_store_ps(vy, _mm_mul_ps(_mm_sub_ps(ny, half), two));
+    for (std::size_t lane = 0; lane < 4; ++lane)
+    {
+        particleVertices[i + lane][0] = vx[lane];
+        particleVertices[i + lane][1] = vy[lane];
+    }
+    __m128 a0 = particlemath::headingAngle(hx, hy);
+    __m128 a1 = r1;
+    __m128 a2 = travelled;
+    __m128 a3 = load(variation);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    float* attributes = particleAttributes[i].data();
+    _mm_storeu_ps(attributes, a0);
+    _mm_storeu_ps(attributes + 4, a1);
+    _mm_storeu_ps(attributes + 8, a2);
+    _mm_storeu_ps(attributes + 12, a3);
+
+    // Broken particles and those beyond 3 respawn, in particle order, so
+    // they draw from the generator exactly as one at a time would.
+    const __m128 whole = _mm_and_ps(_mm_and_ps(_mm_and_ps(finite(nx), finite(ny)), _mm_and_ps(finite(hx), finite(hy))),
+                                    _mm_and_ps(finite(r1), finite(travelled)));
+    const __m128 three = _mm_set1_ps(3.0f);
+    const __m128 away = _mm_or_ps(_mm_cmpgt_ps(absolute(nx), three), _mm_cmpgt_ps(absolute(ny), three));
+    const int broken = _mm_movemask_ps(whole) ^ 0xF;
+    const int respawning = broken | _mm_movemask_ps(away);
+    if (respawning == 0)
+        return;
+    for (std::size_t lane = 0; lane < 4; ++lane)
+    {
+        if ((respawning >> lane & 1) == 0)
+            continue;
+        respawn(i + lane);
+        if ((broken >> lane & 1) != 0)
+            writeSlots(i + lane);
+    }
+}
+#endif
+
+void ParticleSystem::writeSlots(std::size_t i)
+{
+    auto& vertex = particleVertices[i];
+    vertex[0] = (field(positionX)[i] - 0.5f) * 2.0f;
+    vertex[1] = (field(positionY)[i] - 0.5f) * 2.0f;
+    particleAttributes[i] = {particlemath::headingAngle(field(headingX)[i], field(headingY)[i]), field(reach)[i],
+                             field(moved)[i], field(variation)[i]};
+}
+
+void ParticleSystem::respawn(std::size_t i)
 {
     auto& random = SharedRandom::instance();
-    p.heading = {0.0f, 0.0f};
-    p.reach = 0.0f;
-    p.moved = 0.0f;
-    p.position.x = random.nextFloat();
-    p.position.y = random.nextFloat();
-    p.spin = random.nextFloat();
-    p.variation = random.nextFloat();
-    p.orbitAngle = p.spin * 9999.9f;
-    p.phase = fractionalPart(p.orbitAngle * 99.993126f);
+    field(headingX)[i] = 0.0f;
+    field(headingY)[i] = 0.0f;
+    field(reach)[i] = 0.0f;
+    field(moved)[i] = 0.0f;
+    field(positionX)[i] = random.nextFloat();
+    field(positionY)[i] = random.nextFloat();
+    const float s = random.nextFloat();
+    field(spin)[i] = s;
+    field(variation)[i] = random.nextFloat();
+    field(orbitAngle)[i] = s * 9999.9f;
+    field(phase)[i] = particlemath::fractionalPart(field(orbitAngle)[i] * 99.993126f);
+    field(phaseRate)[i] = phaseRateFor(s);
 }
-
 void ParticleSystem::upload(int n)
 {
     const auto count = static_cast<GLsizeiptr>(n);

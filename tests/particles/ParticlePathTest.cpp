@@ -56,7 +56,7 @@ TEST(ParticlePathTest, ParticleIndexPicksThePathByItsShare)
         system.stepParticles(c.n, c.paths);
         for (const auto& [index, aim] : c.expected)
         {
-            const auto seen = aimSeen(system.particles[static_cast<std::size_t>(index)]);
+            const auto seen = aimSeen(system.particle(static_cast<std::size_t>(index)));
             EXPECT_NEAR(seen.x, aim.x, 1e-5f) << "particle " << index;
             EXPECT_NEAR(seen.y, aim.y, 1e-5f) << "particle " << index;
         }
@@ -109,7 +109,7 @@ TEST(ParticlePathTest, FlyoverZeroAimsOnThePathItself)
         system.stepParticles(24, {path});
         system.stepParticles(24, {path});
         float worst = 0.0f;
-        for (const auto& p : system.particles)
+        for (const auto& p : particletest::records(system))
         {
             EXPECT_EQ(p.aimOffset == juce::Point<float>(), c.onPath);
             const float offPath = std::abs((aimSeen(p) - p.aimOffset).getDistanceFrom(centre) - 0.25f);
@@ -139,7 +139,7 @@ TEST(ParticlePathTest, ParticlesGatherOnTheirPaths)
         double sum = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const auto& p = system.particles[static_cast<std::size_t>(i)];
+            const auto p = system.particle(static_cast<std::size_t>(i));
             const juce::Point<float> c = i * 2 <= n ? juce::Point<float>(0.3f, 0.5f) : juce::Point<float>(0.7f, 0.5f);
             sum += std::abs(p.position.getDistanceFrom(c) - 0.15f);
         }

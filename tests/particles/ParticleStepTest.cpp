@@ -100,10 +100,10 @@ TEST(ParticleStepTest, OneStepMovesTheParticleAndWritesItsSlots)
         SCOPED_TRACE(c.name);
         ParticleSystem system;
         populate(system, 1);
-        system.particles[0] = c.before;
+        system.setParticle(0, c.before);
         system.stepParticle(0, c.aim, c.motion);
 
-        const auto& p = system.particles[0];
+        const auto p = system.particle(0);
         EXPECT_NEAR(p.position.x, c.position.x, tolerance);
         EXPECT_NEAR(p.position.y, c.position.y, tolerance);
         EXPECT_NEAR(p.heading.x, c.heading.x, tolerance);
@@ -137,12 +137,14 @@ TEST(ParticleStepTest, SpinSetsTheOrbitTurnPerStep)
     {
         ParticleSystem system;
         populate(system, 1);
-        auto& p = system.particles[0];
+        auto p = system.particle(0);
         p.spin = c.spin;
         p.orbitAngle = 2.0f;
         p.reach = 0.1f;
+        system.setParticle(0, p);
         for (int i = 0; i < 8; ++i)
             system.stepParticle(0, {0.5f, 0.5f}, {1.0f, 0.0f, 0.0f, 1.0f});
+        p = system.particle(0);
         EXPECT_FLOAT_EQ(p.orbitAngle, 2.0f + 8.0f * c.turn) << "spin " << c.spin;
         // Reach is held (strictness 0), so the orbit's radius is too.
         EXPECT_NEAR(p.aimOffset.getDistanceFromOrigin(), 0.1f, tolerance);
@@ -164,15 +166,17 @@ TEST(ParticleStepTest, ParticlesBeyondThreeRespawnAfterWritingTheirSlots)
         SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y);
         ParticleSystem system;
         populate(system, 1);
-        auto& p = system.particles[0];
+        auto p = system.particle(0);
         p.position = c.position;
         p.heading = {0.0f, 1.0f};
         p.reach = 0.5f;
         p.spin = 0.5f;
         p.variation = 0.375f;
+        system.setParticle(0, p);
 
         SharedRandom expected(SharedRandom::instance().getState());
         system.stepParticle(0, {0.5f, 0.5f}, still);
+        p = system.particle(0);
 
         const auto& vertex = system.particleVertices[0];
         EXPECT_FLOAT_EQ(vertex[0], (c.position.x - 0.5f) * 2.0f);
@@ -237,8 +241,8 @@ TEST(ParticleStepTest, BrokenMotionValuesNeverReachTheVertexData)
                 ASSERT_TRUE(std::isfinite(v)) << "vertex of particle " << i;
             for (float v : system.particleAttributes[i])
                 ASSERT_TRUE(std::isfinite(v)) << "attribute of particle " << i;
-            ASSERT_TRUE(std::isfinite(system.particles[i].position.x));
-            ASSERT_TRUE(std::isfinite(system.particles[i].position.y));
+            ASSERT_TRUE(std::isfinite(system.particle(i).position.x));
+            ASSERT_TRUE(std::isfinite(system.particle(i).position.y));
         }
     }
 }
@@ -257,10 +261,12 @@ TEST(ParticleStepTest, PhaseAdvancesBySpinRateTimesSpeed)
         const MotionScope scope({c.speed, 0.0f, 0.0f, 0.0f});
         ParticleSystem system;
         populate(system, 1);
-        system.particles[0].spin = c.spin;
-        system.particles[0].phase = 0.25f;
+        auto p = system.particle(0);
+        p.spin = c.spin;
+        p.phase = 0.25f;
+        system.setParticle(0, p);
         system.stepParticles(1, {});
-        EXPECT_NEAR(system.particles[0].phase, 0.25f + c.advance, 1e-7f) << "spin " << c.spin << " speed " << c.speed;
+        EXPECT_NEAR(system.particle(0).phase, 0.25f + c.advance, 1e-7f) << "spin " << c.spin << " speed " << c.speed;
     }
 }
 
@@ -269,13 +275,13 @@ TEST(ParticleStepTest, ParticlesAtOrBeyondNDoNotMove)
     const MotionScope scope({1.0f, 0.5f, 0.5f, 1.0f});
     ParticleSystem system;
     populate(system, 12);
-    const auto before = system.particles;
+    const auto before = particletest::records(system);
     const auto vertices = system.particleVertices;
     system.stepParticles(6, {});
     system.stepParticles(-6, {});
     for (std::size_t i = 0; i < 12; ++i)
     {
-        EXPECT_EQ(system.particles[i].position != before[i].position, i < 6) << "particle " << i;
+        EXPECT_EQ(system.particle(i).position != before[i].position, i < 6) << "particle " << i;
         EXPECT_EQ(system.particleVertices[i] != vertices[i], i < 6) << "particle " << i;
     }
 }

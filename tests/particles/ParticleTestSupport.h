@@ -14,17 +14,27 @@ namespace particletest
 // count particles spread over the picture, slots at their start values.
 inline void populate(ParticleSystem& system, int count)
 {
-    system.particles.assign(static_cast<std::size_t>(count), Particle{});
+    system.resize(static_cast<std::size_t>(count));
     system.particleVertices.assign(static_cast<std::size_t>(count), {0.5f, 0.5f, 0.0f});
     system.particleAttributes.assign(static_cast<std::size_t>(count), {0.0f, 0.0f, 0.0f, 0.0f});
     for (int i = 0; i < count; ++i)
     {
-        auto& p = system.particles[static_cast<std::size_t>(i)];
+        Particle p;
         const float s = static_cast<float>(i) / static_cast<float>(count);
         p.position = {s, std::fmod(s * 7.0f, 1.0f)};
         p.spin = std::fmod(s * 13.0f, 1.0f);
         p.variation = s;
+        system.setParticle(static_cast<std::size_t>(i), p);
     }
+}
+
+// Every record of the population, in order.
+inline std::vector<Particle> records(const ParticleSystem& system)
+{
+    std::vector<Particle> all;
+    for (std::size_t i = 0; i < system.size(); ++i)
+        all.push_back(system.particle(i));
+    return all;
 }
 
 // A closed circle of pointCount points, one weight-1 path.

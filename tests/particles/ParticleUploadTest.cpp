@@ -57,7 +57,7 @@ TEST_F(ParticleUploadTest, InitDrawsEachParticleFromTheGeneratorInOrder)
     const MotionScope scope({0.0f, 1.0f, 0.0f, 1.0f});
     SharedRandom expected(SharedRandom::instance().getState());
     system.initParticles({});
-    ASSERT_EQ(system.particles.size(), 10000u);
+    ASSERT_EQ(system.size(), 10000u);
     ASSERT_EQ(system.particleVertices.size(), 10000u);
     ASSERT_EQ(system.particleAttributes.size(), 10000u);
 
@@ -65,7 +65,7 @@ TEST_F(ParticleUploadTest, InitDrawsEachParticleFromTheGeneratorInOrder)
     {
         const float x = expected.nextFloat(), y = expected.nextFloat();
         const float spin = expected.nextFloat(), variation = expected.nextFloat();
-        const auto& p = system.particles[i];
+        const auto p = system.particle(i);
         ASSERT_EQ(p.position, juce::Point<float>(x, y)) << "particle " << i;
         ASSERT_EQ(p.spin, spin) << "particle " << i;
         ASSERT_EQ(p.variation, variation) << "particle " << i;
@@ -77,10 +77,12 @@ TEST_F(ParticleUploadTest, InitDrawsEachParticleFromTheGeneratorInOrder)
 
     // A second init keeps every particle and draws nothing more.
     const auto state = SharedRandom::instance().getState();
-    system.particles[7].position = {0.25f, 0.75f};
+    auto seventh = system.particle(7);
+    seventh.position = {0.25f, 0.75f};
+    system.setParticle(7, seventh);
     system.initParticles({});
-    EXPECT_EQ(system.particles.size(), 10000u);
-    EXPECT_EQ(system.particles[7].position, juce::Point<float>(0.25f, 0.75f));
+    EXPECT_EQ(system.size(), 10000u);
+    EXPECT_EQ(system.particle(7).position, juce::Point<float>(0.25f, 0.75f));
     EXPECT_EQ(SharedRandom::instance().getState(), state);
 }
 

@@ -1,0 +1,96 @@
+// Whole frames at 1280 x 720 as a host sends them: code 17 through the
+// loaded module's plugMain, with the parameter defaults (2496 particles) and
+// with every particle (9996), without and with a capture ("update" on). The
+// CPU time is the host thread's own; llvmpipe rasterises on threads of its
+// own, so "finish" 1 adds glFinish and its wall time is the frame with the
+// GPU work done.
+#include "HeadlessGLContext.h"
+#include "PluginModule.h"
+#include "Scenes.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+namespace
+{
+constexpr int frameWidth = 1280;
+constexpr int frameHeight = 720;
+constexpr FFUInt32 numParticlesParam = 5;
+constexpr FFUInt32 updateParam = 10;
+
+HeadlessGLContext& context()
+{
+    static HeadlessGLContext instance;
+    static const bool created = instance.create(3, 3);
+    (void)created;
+    return instance;
+}
+
+void BM_Frame(benchmark::State& state)
+{
+    const bool capture = state.range(0) != 0;
+    const bool finish = state.range(1) != 0;
+    const float numParticles = state.range(2) != 0 ? 1.0f : 0.25f;
+    if (!context().valid())
+    {
+        state.SkipWithError(("no headless OpenGL context: " + context().error()).c_str());
+        return;
+    }
+    context().makeCurrent();
+    // Names the GL implementation in the results (scripts/bench.sh shows it).
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    PluginModule module;
+    if (!module.load(SKEINFLY_MODULE_PATH))
+    {
+        state.SkipWithError(module.error().c_str());
+        return;
+    }
+
+    GLuint hostTexture = 0;
+    GLuint hostFramebuffer = 0;
+    glGenTextures(1, &hostTexture);
+    glBindTexture(GL_TEXTURE_2D, hostTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &hostFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
+    glViewport(0, 0, frameWidth, frameHeight);
+
+    const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
+    GLuint inputTexture = 0;
+    glGenTextures(1, &inputTexture);
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
+
+    FFInstanceID instance = module.instantiate(frameWidth, frameHeight);
+    module.setParameter(instance, numParticlesParam, numParticles);
+    // The first frame captures; some more let the swarm settle.
+    for (int frame = 0; frame < 60; ++frame)
+        module.processFrame(instance, input, hostFramebuffer);
+    module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
+    glFinish();
+
+    for (auto _ : state)
+    {
+        module.processFrame(instance, input, hostFramebuffer);
+        if (finish)
+            glFinish();
+    }
+    glFinish();
+
+    module.deinstantiate(instance);
+    module.deinitialise();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &hostFramebuffer);
+    glDeleteTextures(1, &hostTexture);
+    glDeleteTextures(1, &inputTexture);
+}
+} // namespace
+
+BENCHMARK(BM_Frame)
+    ->ArgNames({"capture", "finish", "allParticles"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,36 @@
+// The pictures, paths and swarms that the benchmarks and the performance
+// tests share, so that both look at the same realistic run.
+#pragma once
+
+#include "Particle.h"
+#include "ShapePath.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace scenes
+{
+// Some hundreds of filled circles and rectangles and a few lines of text,
+// white on black (RGBA, top row first), some overlapping, some with holes:
+// outlines of many sizes.
+cv::Mat busyPicture(int width, int height);
+
+// The busy picture's sample as the sample pass makes it at this viewport
+// size and "Sample scale": every lit texel 255, bottom row first, padded
+// with zeros up to the multiple of 16.
+std::vector<std::uint8_t> busySample(int viewportWidth, int viewportHeight, float sampleScale, int& sampleWidth,
+                                     int& sampleHeight);
+
+// Four outlines (three ellipses and a rectangle) of 1000 points each, a
+// quarter of the particles on each: a simple picture.
+std::vector<ShapePath> fewShapes();
+
+// The paths that a capture of the busy picture at 1920 x 1080 and "Sample
+// scale" 0.25 makes: hundreds of outlines.
+std::vector<ShapePath> busyShapes();
+
+// count particles as initParticles makes them, from a generator with this seed.
+std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed);
+} // namespace scenes

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the Release tree and runs every benchmark, then prints one markdown
+# table of medians with the machine it ran on.
+#   scripts/bench.sh [repetitions]   (default 7)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${1:-7}
+dir=build-release
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
+  { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" -j"$(nproc)" --target ParticleBench CaptureBench FrameBench RestoreTextBench >/dev/null
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for bench in ParticleBench CaptureBench FrameBench RestoreTextBench; do
+  "$dir/bench/$bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null 2>"$out/$bench.err" ||
+    { cat "$out/$bench.err"; exit 1; }
+done
+
+python3 - "$out" "$repetitions" <<'PY'
+import json, os, sys, glob
+out, repetitions = sys.argv[1], sys.argv[2]
+cpu = "unknown CPU"
+with open("/proc/cpuinfo") as f:
+    for line in f:
+        if line.startswith("model name"):
+            cpu = line.split(":", 1)[1].strip()
+            break
+cores = os.cpu_count()
+renderer = "unknown"
+rows = {}
+context = {}
+for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+    data = json.load(open(path))
+    context = data["context"]
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        rows[b["run_name"]] = b
+        if b.get("label"):
+            renderer = b["label"]
+
+def fmt(v, unit):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[unit]
+    us = v * scale
+    return f"{us / 1000:.3f} ms" if us >= 1000 else f"{us:.1f} µs"
+
+print(f"Machine: {cpu}, {cores} cores; GL renderer: {renderer} (headless EGL); "
+      f"medians of {repetitions} repetitions; Release build (portable x86-64, SSE2).")
+print()
+print("| Benchmark | CPU time | Wall time | Per item |")
+print("|---|---|---|---|")
+ref = {}
+for name, b in rows.items():
+    unit = b.get("time_unit", "ns")
+    per = ""
+    if "ns_per_particle" in b:
+        # The counter is a rate inverted: seconds per particle.
+        ns = b["ns_per_particle"] * 1e9
+        per = f"{ns:.1f} ns/particle"
+        ref[name] = ns
+    print(f"| {name} | {fmt(b['cpu_time'], unit)} | {fmt(b['real_time'], unit)} | {per} |")
+print()
+for shapes in ("shapes:0", "shapes:1"):
+    r = ref.get(f"BM_ParticleStepReference/{shapes}")
+    f = ref.get(f"BM_ParticleStep/{shapes}")
+    if r and f:
+        print(f"Particle step, {shapes}: reference {r:.1f} ns/particle, fast {f:.1f} ns/particle, ratio {r / f:.1f}")
+PY
