@@ -27,6 +27,8 @@ public:
     // state ^= ((a << 32) | b) ^ value.
     void combineSeed(std::int64_t value);
     std::int64_t getState() const { return random.getSeed(); }
+    // Puts the generator at a known state, so that a run can be repeated.
+    void setState(std::int64_t state) { random.setSeed(state); }
 
 private:
     SharedRandom();
