@@ -2,6 +2,7 @@
 // sample pass, the read-back, the tracing and the path building; and the
 // tracing and path building alone on the same sample.
 #include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
 #include "LinesTest.h"
 #include "Scenes.h"
 
@@ -42,15 +43,8 @@ void BM_Capture(benchmark::State& state)
     }
     context().makeCurrent();
 
-    GLuint hostTexture = 0;
-    GLuint hostFramebuffer = 0;
-    glGenTextures(1, &hostTexture);
-    glBindTexture(GL_TEXTURE_2D, hostTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &hostFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-    glViewport(0, 0, frameWidth, frameHeight);
+    HostFramebuffer host;
+    host.create(frameWidth, frameHeight);
 
     const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
     GLuint inputTexture = 0;
@@ -61,7 +55,7 @@ void BM_Capture(benchmark::State& state)
     glBindTexture(GL_TEXTURE_2D, 0);
     FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
     FFGLTextureStruct* inputs[] = {&input};
-    const ProcessOpenGLStruct frame{1, inputs, hostFramebuffer};
+    const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};
 
     auto effect = std::make_unique<LinesTest>();
     const FFGLViewportStruct viewport{0, 0, frameWidth, frameHeight};
@@ -79,8 +73,7 @@ void BM_Capture(benchmark::State& state)
     effect->DeInitGL();
     effect.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &hostFramebuffer);
-    glDeleteTextures(1, &hostTexture);
+    host.release();
     glDeleteTextures(1, &inputTexture);
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 // own, so "finish" 1 adds glFinish and its wall time is the frame with the
 // GPU work done.
 #include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
 #include "PluginModule.h"
 #include "Scenes.h"
 
@@ -46,15 +47,8 @@ void BM_Frame(benchmark::State& state)
         return;
     }
 
-    GLuint hostTexture = 0;
-    GLuint hostFramebuffer = 0;
-    glGenTextures(1, &hostTexture);
-    glBindTexture(GL_TEXTURE_2D, hostTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &hostFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-    glViewport(0, 0, frameWidth, frameHeight);
+    HostFramebuffer host;
+    host.create(frameWidth, frameHeight);
 
     const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
     GLuint inputTexture = 0;
@@ -69,13 +63,13 @@ void BM_Frame(benchmark::State& state)
     module.setParameter(instance, numParticlesParam, numParticles);
     // The first frame captures; some more let the swarm settle.
     for (int frame = 0; frame < 60; ++frame)
-        module.processFrame(instance, input, hostFramebuffer);
+        module.processFrame(instance, input, host.framebuffer());
     module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
     glFinish();
 
     for (auto _ : state)
     {
-        module.processFrame(instance, input, hostFramebuffer);
+        module.processFrame(instance, input, host.framebuffer());
         if (finish)
             glFinish();
     }
@@ -84,8 +78,7 @@ void BM_Frame(benchmark::State& state)
     module.deinstantiate(instance);
     module.deinitialise();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &hostFramebuffer);
-    glDeleteTextures(1, &hostTexture);
+    host.release();
     glDeleteTextures(1, &inputTexture);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Frames through plugMain as a host drives them: the state handed back,
 // errors, and objects left behind.
 #include "GLTest.h"
+#include "HostFramebuffer.h"
 #include "PluginModule.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ DefaultState currentState()
     return s;
 }
 
-void expectDefaultState(GLuint hostFramebuffer, const std::string& after)
+void expectDefaultState(GLuint expectedFramebuffer, const std::string& after)
 {
     const DefaultState s = currentState();
     EXPECT_EQ(s.program, 0) << after;
@@ -51,8 +52,8 @@ void expectDefaultState(GLuint hostFramebuffer, const std::string& after)
     EXPECT_EQ(s.dstRgb, GL_ZERO) << after;
     EXPECT_EQ(s.srcAlpha, GL_ONE) << after;
     EXPECT_EQ(s.dstAlpha, GL_ZERO) << after;
-    EXPECT_EQ(s.drawFramebuffer, static_cast<GLint>(hostFramebuffer)) << after;
-    EXPECT_EQ(s.readFramebuffer, static_cast<GLint>(hostFramebuffer)) << after;
+    EXPECT_EQ(s.drawFramebuffer, static_cast<GLint>(expectedFramebuffer)) << after;
+    EXPECT_EQ(s.readFramebuffer, static_cast<GLint>(expectedFramebuffer)) << after;
 }
 
 class HostFrameTest : public GLTest
@@ -67,14 +68,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
-        glGenTextures(1, &hostTexture);
-        glBindTexture(GL_TEXTURE_2D, hostTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &hostFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-        glViewport(0, 0, width, height);
+        host.create(width, height);
         std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
         for (int y = 16; y < 48; ++y)
             for (int x = 24; x < 72; ++x)
@@ -89,16 +83,14 @@ protected:
         {
             module.callUInt(FF_DEINITIALISE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &hostFramebuffer);
-            glDeleteTextures(1, &hostTexture);
+            host.release();
             glDeleteTextures(1, &input.Handle);
         }
         GLTest::TearDown();
     }
 
     PluginModule module;
-    GLuint hostFramebuffer = 0;
-    GLuint hostTexture = 0;
+    HostFramebuffer host;
     FFGLTextureStruct input{};
 };
 } // namespace
@@ -107,21 +99,21 @@ TEST_F(HostFrameTest, HandsTheHostItsContextBackInTheDefaultState)
 {
     FFInstanceID instance = module.instantiate(width, height);
     ASSERT_NE(instance, nullptr);
-    expectDefaultState(hostFramebuffer, "instantiation");
+    expectDefaultState(host.framebuffer(), "instantiation");
 
     for (float blend : {0.0f, 1.0f})
     {
         module.setParameter(instance, 18, blend);
         module.setParameter(instance, 10, 1.0f); // update: capture this frame too
-        ASSERT_EQ(module.processFrame(instance, input, hostFramebuffer), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a frame raised a GL error";
-        expectDefaultState(hostFramebuffer, "a frame with Blend " + std::to_string(blend));
+        expectDefaultState(host.framebuffer(), "a frame with Blend " + std::to_string(blend));
     }
 
     ASSERT_EQ(module.resize(instance, width / 2, height / 2), FF_SUCCESS);
-    expectDefaultState(hostFramebuffer, "resize");
+    expectDefaultState(host.framebuffer(), "resize");
     ASSERT_EQ(module.deinstantiate(instance), FF_SUCCESS);
-    expectDefaultState(hostFramebuffer, "release");
+    expectDefaultState(host.framebuffer(), "release");
 }
 
 TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
@@ -142,11 +134,11 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
         ASSERT_NE(b, nullptr);
         for (int i = 0; i < 3; ++i)
         {
-            ASSERT_EQ(module.processFrame(a, input, hostFramebuffer), FF_SUCCESS);
-            ASSERT_EQ(module.processFrame(b, input, hostFramebuffer), FF_SUCCESS);
+            ASSERT_EQ(module.processFrame(a, input, host.framebuffer()), FF_SUCCESS);
+            ASSERT_EQ(module.processFrame(b, input, host.framebuffer()), FF_SUCCESS);
         }
         ASSERT_EQ(module.resize(a, 40, 30), FF_SUCCESS);
-        ASSERT_EQ(module.processFrame(a, input, hostFramebuffer), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(a, input, host.framebuffer()), FF_SUCCESS);
         EXPECT_EQ(module.deinstantiate(a), FF_SUCCESS);
         EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
     }
@@ -156,8 +148,8 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
     for (GLuint name = 1; name < 256; ++name)
     {
         EXPECT_FALSE(alive(glIsBuffer, name, {probeBuffer})) << "buffer " << name;
-        EXPECT_FALSE(alive(glIsTexture, name, {probeTexture, hostTexture, input.Handle})) << "texture " << name;
-        EXPECT_FALSE(alive(glIsFramebuffer, name, {probeFramebuffer, hostFramebuffer})) << "framebuffer " << name;
+        EXPECT_FALSE(alive(glIsTexture, name, {probeTexture, host.texture(), input.Handle})) << "texture " << name;
+        EXPECT_FALSE(alive(glIsFramebuffer, name, {probeFramebuffer, host.framebuffer()})) << "framebuffer " << name;
         EXPECT_FALSE(alive(glIsProgram, name, {probeProgram})) << "program " << name;
         EXPECT_FALSE(alive(glIsShader, name, {})) << "shader " << name;
         EXPECT_FALSE(alive(glIsVertexArray, name, {})) << "vertex array " << name;

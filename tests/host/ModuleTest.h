@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GLTest.h"
+#include "HostFramebuffer.h"
 #include "PluginModule.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(module().loaded());
-        // A host draws into its own framebuffer; a surfaceless context has none.
-        glGenFramebuffers(1, &hostFramebuffer);
-        glGenTextures(1, &hostTexture);
-        glBindTexture(GL_TEXTURE_2D, hostTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-        glViewport(0, 0, width, height);
+        ASSERT_TRUE(host.create(width, height));
         std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
         // A bright square in the middle gives the effect an outline to trace.
         for (int y = height / 4; y < 3 * height / 4; ++y)
@@ -63,19 +56,17 @@ protected:
         if (context().valid())
         {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &hostFramebuffer);
-            glDeleteTextures(1, &hostTexture);
+            host.release();
             glDeleteTextures(1, &input.Handle);
         }
         GLTest::TearDown();
     }
     static PluginModule& module() { return skeinflyModule(); }
 
-    FFUInt32 frame(FFInstanceID instance) { return module().processFrame(instance, input, hostFramebuffer); }
+    FFUInt32 frame(FFInstanceID instance) { return module().processFrame(instance, input, host.framebuffer()); }
 
     static constexpr int width = 64;
     static constexpr int height = 48;
-    GLuint hostFramebuffer = 0;
-    GLuint hostTexture = 0;
+    HostFramebuffer host;
     FFGLTextureStruct input{};
 };

@@ -5,6 +5,7 @@
 // are not counted: they are not the plug-in's; neither are the allocations
 // of the driver's threads.)
 #include "GLTest.h"
+#include "HostFramebuffer.h"
 #include "PluginModule.h"
 #include "Scenes.h"
 
@@ -139,14 +140,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
-        glGenTextures(1, &hostTexture);
-        glBindTexture(GL_TEXTURE_2D, hostTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &hostFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-        glViewport(0, 0, width, height);
+        host.create(width, height);
         const cv::Mat picture = scenes::busyPicture(width, height);
         const std::vector<unsigned char> rgba(picture.data, picture.data + picture.total() * picture.elemSize());
         input = {width, height, width, height, makeTexture(width, height, rgba)};
@@ -162,8 +156,7 @@ protected:
                 module.deinstantiate(instance);
             module.deinitialise();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &hostFramebuffer);
-            glDeleteTextures(1, &hostTexture);
+            host.release();
             glDeleteTextures(1, &input.Handle);
         }
         GLTest::TearDown();
@@ -173,15 +166,14 @@ protected:
     void countedFrame()
     {
         counting = true;
-        const FFUInt32 result = module.processFrame(instance, input, hostFramebuffer);
+        const FFUInt32 result = module.processFrame(instance, input, host.framebuffer());
         counting = false;
         ASSERT_EQ(result, FF_SUCCESS);
     }
 
     PluginModule module;
     FFInstanceID instance = nullptr;
-    GLuint hostFramebuffer = 0;
-    GLuint hostTexture = 0;
+    HostFramebuffer host;
     FFGLTextureStruct input{};
 };
 } // namespace

@@ -7,6 +7,7 @@
 // capture every frame). Phase 2: N cycles of instantiate-process-release
 // with several instances alive at once, rendered interleaved.
 #include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
 #include "PluginModule.h"
 
 #include <epoxy/gl.h>
@@ -42,17 +43,12 @@ int liveGLNames(GLuint upTo)
 
 struct Host
 {
-    GLuint texture = 0, framebuffer = 0, input = 0;
+    HostFramebuffer target;
+    GLuint input = 0;
 
     void create(int width, int height)
     {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        glViewport(0, 0, width, height);
+        target.create(width, height);
 
         // Many shapes, so that every capture has real work to do.
         std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
@@ -136,7 +132,7 @@ int main(int argc, char** argv)
     for (long f = 0; f < frames; ++f)
     {
         module.setTime(instance, static_cast<double>(f) / 60.0);
-        if (module.processFrame(instance, input, host.framebuffer) != FF_SUCCESS)
+        if (module.processFrame(instance, input, host.target.framebuffer()) != FF_SUCCESS)
         {
             std::fprintf(stderr, "skeinfly-soak: frame %ld failed\n", f);
             failed = true;
@@ -180,7 +176,7 @@ int main(int argc, char** argv)
         }
         for (int f = 0; f < 3; ++f)
             for (FFInstanceID made : instances)
-                if (module.processFrame(made, input, host.framebuffer) != FF_SUCCESS)
+                if (module.processFrame(made, input, host.target.framebuffer()) != FF_SUCCESS)
                     failed = true;
         for (FFInstanceID made : instances)
             module.deinstantiate(made);
