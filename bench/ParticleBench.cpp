@@ -4,6 +4,7 @@
 // the same program on the same swarm, so their ratio does not depend on the
 // machine's speed. "shapes": 0 a simple picture (4 outlines), 1 the paths of
 // a busy picture (hundreds of outlines).
+#include "HeadlessGLContext.h"
 #include "MotionValues.h"
 #include "ParticleSystem.h"
 #include "ReferenceParticles.h"
@@ -73,7 +74,31 @@ void BM_ParticleStep(benchmark::State& state)
     }
     report(state, paths.size());
 }
+
+// The whole per-frame update as the effect runs it: the step and the upload
+// of the vertex and attribute data into the particle buffers.
+void BM_UpdateParticles(benchmark::State& state)
+{
+    static HeadlessGLContext context;
+    if (!context.valid() && !context.create())
+    {
+        state.SkipWithError(("no headless OpenGL context: " + context.error()).c_str());
+        return;
+    }
+    const auto paths = pathsFor(state);
+    MotionValues::shared() = defaults;
+    ParticleSystem system;
+    system.initParticles(paths);
+    for (int frame = 0; frame < settlingFrames; ++frame)
+        system.updateParticles(activeParticles, paths);
+
+    for (auto _ : state)
+        system.updateParticles(activeParticles, paths);
+    report(state, paths.size());
+    system.release();
+}
 } // namespace
 
+BENCHMARK(BM_UpdateParticles)->ArgName("shapes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticleStepReference)->ArgName("shapes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticleStep)->ArgName("shapes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
