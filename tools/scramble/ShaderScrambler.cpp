@@ -41,20 +41,20 @@ int main(int argc, char** argv)
     std::vector<Block> blocks;
     for (int i = 3; i < argc; ++i)
     {
-        const std::string spec = argv[i];
-        const auto first = spec.find(':');
-        const auto second = first == std::string::npos ? first : spec.find(':', first + 1);
+        const std::string argument = argv[i];
+        const auto first = argument.find(':');
+        const auto second = first == std::string::npos ? first : argument.find(':', first + 1);
         if (second == std::string::npos)
         {
-            std::cerr << "shader-scrambler: expected NAME:KEY:PATH, got " << spec << "\n";
+            std::cerr << "shader-scrambler: expected NAME:KEY:PATH, got " << argument << "\n";
             return 2;
         }
-        Block block{spec.substr(0, first), {}};
-        const std::string key = spec.substr(first + 1, second - first - 1);
-        const std::string path = spec.substr(second + 1);
+        Block block{argument.substr(0, first), {}};
+        const std::string key = argument.substr(first + 1, second - first - 1);
+        const std::string path = argument.substr(second + 1);
         if (key != "A" && key != "B")
         {
-            std::cerr << "shader-scrambler: key must be A or B in " << spec << "\n";
+            std::cerr << "shader-scrambler: key must be A or B in " << argument << "\n";
             return 2;
         }
         if (!readFile(path, block.bytes) || block.bytes.empty())
