@@ -96,7 +96,15 @@ int main(int argc, char** argv)
     header << "} // namespace shaderblocks\n";
     source << "} // namespace shaderblocks\n";
 
-    std::ofstream(argv[1], std::ios::binary) << source.str();
-    std::ofstream(argv[2], std::ios::binary) << header.str();
+    for (const auto& [path, text] : {std::pair{argv[1], source.str()}, std::pair{argv[2], header.str()}})
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        if (!out.flush())
+        {
+            std::cerr << "shader-scrambler: cannot write " << path << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
