@@ -46,13 +46,7 @@ void BM_Capture(benchmark::State& state)
     HostFramebuffer host;
     host.create(frameWidth, frameHeight);
 
-    const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
-    GLuint inputTexture = 0;
-    glGenTextures(1, &inputTexture);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
     FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
     FFGLTextureStruct* inputs[] = {&input};
     const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};

@@ -50,13 +50,7 @@ void BM_Frame(benchmark::State& state)
     HostFramebuffer host;
     host.create(frameWidth, frameHeight);
 
-    const cv::Mat picture = scenes::busyPicture(frameWidth, frameHeight);
-    GLuint inputTexture = 0;
-    glGenTextures(1, &inputTexture);
-    glBindTexture(GL_TEXTURE_2D, inputTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frameWidth, frameHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
     const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
 
     FFInstanceID instance = module.instantiate(frameWidth, frameHeight);

@@ -3,6 +3,8 @@
 #include "ShapeCapture.h"
 #include "SharedRandom.h"
 
+#include <epoxy/gl.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -124,5 +126,16 @@ std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed)
         p.phase = std::fmod(p.orbitAngle * 99.993126f, 1.0f);
     }
     return swarm;
+}
+unsigned int busyPictureTexture(int width, int height)
+{
+    const cv::Mat picture = busyPicture(width, height);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
 }
 } // namespace scenes

@@ -17,6 +17,10 @@ namespace scenes
 // outlines of many sizes.
 cv::Mat busyPicture(int width, int height);
 
+// The busy picture as a host's input texture (context current); the caller
+// deletes it.
+unsigned int busyPictureTexture(int width, int height);
+
 // The busy picture's sample as the sample pass makes it at this viewport
 // size and "Sample scale": every lit texel 255, bottom row first, padded
 // with zeros up to the multiple of 16.
