@@ -49,8 +49,9 @@ bool isFinite(juce::Point<float> p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
+} // namespace
 
-void respawn(Particle& p, SharedRandom& random)
+void ReferenceParticles::respawn(Particle& p, SharedRandom& random)
 {
     p.heading = {0.0f, 0.0f};
     p.reach = 0.0f;
@@ -63,6 +64,8 @@ void respawn(Particle& p, SharedRandom& random)
     p.phase = std::fmod(p.orbitAngle * 99.993126f, 1.0f);
 }
 
+namespace
+{
 void writeSlots(const Particle& p, std::array<float, 3>& vertex, std::array<float, 4>& attribute)
 {
     vertex[0] = (p.position.x - 0.5f) * 2.0f;

@@ -22,6 +22,10 @@ public:
     // Moves the first n particles; respawns draw from random.
     void step(int n, const std::vector<ShapePath>& paths, const MotionValues& motion, SharedRandom& random);
 
+    // Fresh random position, spin and variation (in that order), orbit and
+    // phase from the spin; heading, reach and moved back to 0.
+    static void respawn(Particle& particle, SharedRandom& random);
+
     std::vector<Particle> particles;
     std::vector<std::array<float, 3>> vertices;
     std::vector<std::array<float, 4>> attributes;

@@ -1,5 +1,7 @@
 #include "Scenes.h"
 
+#include "ReferenceParticles.h"
+
 #include "ShapeCapture.h"
 #include "SharedRandom.h"
 
@@ -116,15 +118,9 @@ std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed)
 {
     SharedRandom random(seed);
     std::vector<Particle> swarm(count);
+    // A new particle is a respawned one: the same draws in the same order.
     for (auto& p : swarm)
-    {
-        p.position.x = random.nextFloat();
-        p.position.y = random.nextFloat();
-        p.spin = random.nextFloat();
-        p.variation = random.nextFloat();
-        p.orbitAngle = p.spin * 9999.9f;
-        p.phase = std::fmod(p.orbitAngle * 99.993126f, 1.0f);
-    }
+        ReferenceParticles::respawn(p, random);
     return swarm;
 }
 unsigned int busyPictureTexture(int width, int height)
