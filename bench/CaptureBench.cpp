@@ -3,7 +3,7 @@
 // tracing and path building alone on the same sample.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
-#include "LinesTest.h"
+#include "SkeinflyEffect.h"
 #include "Scenes.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ void BM_Capture(benchmark::State& state)
     FFGLTextureStruct* inputs[] = {&input};
     const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};
 
-    auto effect = std::make_unique<LinesTest>();
+    auto effect = std::make_unique<SkeinflyEffect>();
     const FFGLViewportStruct viewport{0, 0, frameWidth, frameHeight};
     effect->InitGL(&viewport);
     glFinish();

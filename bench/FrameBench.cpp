@@ -6,7 +6,7 @@
 // GPU work done.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 #include "Scenes.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,7 @@ void BM_Frame(benchmark::State& state)
     context().makeCurrent();
     // Names the GL implementation in the results (scripts/bench.sh shows it).
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    PluginModule module;
+    LoadedModule module;
     if (!module.load(SKEINFLY_MODULE_PATH))
     {
         state.SkipWithError(module.error().c_str());

@@ -3,7 +3,7 @@
 #include "ParticleMath.h"
 #include "SharedRandom.h"
 
-#include "ffglex.h"
+#include "ScopedBindings.h"
 
 #include <algorithm>
 #include <cmath>

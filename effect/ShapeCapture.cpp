@@ -1,6 +1,6 @@
 #include "ShapeCapture.h"
 
-#include "Plugin.h"
+#include "EffectBase.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -45,7 +45,7 @@ void ShapeCapture::sampleSize(FFUInt32 viewportWidth, FFUInt32 viewportHeight, f
     sampleHeight = sampleSide(viewportHeight, sampleScale);
 }
 
-void ShapeCapture::renderSample(Plugin& plugin, const ProcessOpenGLStruct* frame, float sampleScale,
+void ShapeCapture::renderSample(EffectBase& plugin, const ProcessOpenGLStruct* frame, float sampleScale,
                                 float sampleChannel)
 {
     int sw = 0;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class Plugin;
+class EffectBase;
 
 class ShapeCapture
 {
@@ -33,7 +33,7 @@ public:
     // Leaves the host's framebuffer bound for drawing, sampleTarget's for
     // reading, program 0 current and no texture bound. Without a usable
     // target, input or program the sample is empty (or absent).
-    void renderSample(Plugin& plugin, const ProcessOpenGLStruct* frame, float sampleScale, float sampleChannel);
+    void renderSample(EffectBase& plugin, const ProcessOpenGLStruct* frame, float sampleScale, float sampleChannel);
     // Reads the texture back and rebuilds approxContours and shapePaths;
     // texture 0 gives no paths. Leaves texture 0 bound on the active unit.
     // singleShape: outer outlines only, all in one path.

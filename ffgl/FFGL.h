@@ -6,6 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// How a module marks plugMain, its one export.
+#if defined(_WIN32)
+#define FF_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define FF_PLUGIN_EXPORT __attribute__((visibility("default")))
+#endif
 
 using FFUInt32 = std::uint32_t;
 using FFUInt64 = std::uint64_t;
@@ -234,4 +242,25 @@ inline FFMixed ffMixedFromPointer(const void* pointer)
     FFMixed m;
     m.PointerValue = const_cast<void*>(pointer);
     return m;
+}
+
+// Floats cross plugMain as their 32 bits in UIntValue (parameter values,
+// defaults, element values); both sides convert through these.
+inline FFUInt32 floatToBits(float value)
+{
+    FFUInt32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+inline float floatFromBits(FFUInt32 bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline FFMixed ffMixedFromFloat(float value)
+{
+    return ffMixedFromUInt(floatToBits(value));
 }

@@ -1,6 +1,6 @@
 #include "RenderTarget.h"
 
-#include "ffglex.h"
+#include "ScopedBindings.h"
 
 bool RenderTarget::create(GLuint width, GLuint height, GLenum internalFormat)
 {

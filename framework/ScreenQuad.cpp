@@ -1,6 +1,6 @@
 #include "ScreenQuad.h"
 
-#include "ffglex.h"
+#include "ScopedBindings.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The whole capture through a real effect instance: the sample pass through
 // the main program, the read-back and the tracing.
 #include "GLTest.h"
-#include "LinesTest.h"
+#include "SkeinflyEffect.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -54,7 +54,7 @@ protected:
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
         glViewport(0, 0, viewportWidth, viewportHeight);
 
-        effect = std::make_unique<LinesTest>();
+        effect = std::make_unique<SkeinflyEffect>();
         const FFGLViewportStruct viewport{0, 0, viewportWidth, viewportHeight};
         effect->InitGL(&viewport);
         ASSERT_NE(effect->mainProgram.name(), 0u) << "the main program did not build";
@@ -104,7 +104,7 @@ protected:
     GLuint hostFramebuffer = 0;
     GLuint inputTexture = 0;
     FFGLTextureStruct input{};
-    std::unique_ptr<LinesTest> effect;
+    std::unique_ptr<SkeinflyEffect> effect;
 };
 
 // The box covers the middle half of the picture; the 64 x 48 sample (160 / 4

@@ -3,7 +3,7 @@
 // Expected everywhere: the documented answer, no GL error, and nothing but
 // finite numbers in the particle data that reaches the GPU.
 #include "EffectFixture.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <cmath>
 #include <limits>
@@ -15,7 +15,7 @@ constexpr float badValues[] = {NAN,   INFINITY, -INFINITY, 1e30f, -1e30f,
                                -1.0f, 2.0f,     0.0f,      1.0f,  std::numeric_limits<float>::denorm_min()};
 
 // The particle data as uploaded: read back from the GL buffers themselves.
-bool uploadedDataIsFinite(const LinesTest& effect, std::string& where)
+bool uploadedDataIsFinite(const SkeinflyEffect& effect, std::string& where)
 {
     const struct
     {
@@ -127,7 +127,7 @@ TEST_F(EffectFixture, ViewportsOfEveryOddSizeAndAResizeEveryFrame)
     }
     // An instance made at 0 x 0 works too.
     const FFGLViewportStruct empty{0, 0, 0, 0};
-    LinesTest tiny;
+    SkeinflyEffect tiny;
     for (const auto& info : tiny.ParamInfos())
         tiny.SetFloatParameter(info.ID, info.defaultValue);
     ASSERT_EQ(tiny.InitGL(&empty), FF_SUCCESS);

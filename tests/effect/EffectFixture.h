@@ -1,9 +1,9 @@
-// A LinesTest instance on the headless context, set up as a host would set
+// A SkeinflyEffect instance on the headless context, set up as a host would set
 // it up (defaults applied, InitGL), drawing into a framebuffer of its own.
 #pragma once
 
 #include "GLTest.h"
-#include "LinesTest.h"
+#include "SkeinflyEffect.h"
 #include "RenderTarget.h"
 
 #include <memory>
@@ -39,9 +39,9 @@ protected:
         GLTest::TearDown();
     }
 
-    std::unique_ptr<LinesTest> makeEffect()
+    std::unique_ptr<SkeinflyEffect> makeEffect()
     {
-        auto made = std::make_unique<LinesTest>();
+        auto made = std::make_unique<SkeinflyEffect>();
         for (const auto& info : made->ParamInfos())
             made->SetFloatParameter(info.ID, info.defaultValue);
         const FFGLViewportStruct viewport{0, 0, width, height};
@@ -50,7 +50,7 @@ protected:
     }
 
     // What code 19 does: DeInitGL, then the destructor, context current.
-    static void destroy(std::unique_ptr<LinesTest>& instance)
+    static void destroy(std::unique_ptr<SkeinflyEffect>& instance)
     {
         if (instance)
             instance->DeInitGL();
@@ -79,19 +79,19 @@ protected:
         input = {width, height, width, height, makeTexture(width, height, rgba)};
     }
 
-    FFResult frame(LinesTest& instance)
+    FFResult frame(SkeinflyEffect& instance)
     {
         FFGLTextureStruct* inputs[] = {&input};
         ProcessOpenGLStruct record{1, inputs, host.framebuffer()};
         return instance.ProcessOpenGL(&record);
     }
 
-    void set(LinesTest& instance, int id, float value)
+    void set(SkeinflyEffect& instance, int id, float value)
     {
         instance.SetFloatParameter(static_cast<unsigned int>(id), value);
     }
 
     RenderTarget host;
     FFGLTextureStruct input{};
-    std::unique_ptr<LinesTest> effect;
+    std::unique_ptr<SkeinflyEffect> effect;
 };

@@ -2,7 +2,7 @@
 // errors, and objects left behind.
 #include "GLTest.h"
 #include "HostFramebuffer.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -89,7 +89,7 @@ protected:
         GLTest::TearDown();
     }
 
-    PluginModule module;
+    LoadedModule module;
     HostFramebuffer host;
     FFGLTextureStruct input{};
 };

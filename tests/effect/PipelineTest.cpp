@@ -64,7 +64,7 @@ TEST(ParticleCount, MultiplesOfSixWithinThePopulation)
         {-1.0f, 0},    {2.0f, 10000}, {INFINITY, 10000}, {-INFINITY, 0}, {NAN, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LinesTest::activeParticleCount(c.value, 10000), c.expected) << c.value;
+        EXPECT_EQ(SkeinflyEffect::activeParticleCount(c.value, 10000), c.expected) << c.value;
 }
 
 namespace
@@ -133,10 +133,10 @@ TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
 TEST_F(EffectFixture, TwoInstancesMoveWithTheirOwnMotionValues)
 {
     auto other = makeEffect();
-    set(*effect, LinesTest::speedParam, 0.2f);
-    set(*effect, LinesTest::flyoverParam, 0.11f);
-    set(*other, LinesTest::speedParam, 0.6f);
-    set(*other, LinesTest::strictnessParam, 0.3f);
+    set(*effect, SkeinflyEffect::speedParam, 0.2f);
+    set(*effect, SkeinflyEffect::flyoverParam, 0.11f);
+    set(*other, SkeinflyEffect::speedParam, 0.6f);
+    set(*other, SkeinflyEffect::strictnessParam, 0.3f);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -165,7 +165,7 @@ TEST_F(EffectFixture, ParticlesGatherOnTheOutline)
     };
     const auto medianDistance = [&]
     {
-        const int n = LinesTest::activeParticleCount(0.25f, 10000);
+        const int n = SkeinflyEffect::activeParticleCount(0.25f, 10000);
         std::vector<float> distances;
         for (int i = 0; i < n; ++i)
         {

@@ -139,7 +139,7 @@ TEST_F(PluginGLTest, ContentPassDrawsThePictureWithEveryUniform)
     // Two parameters on one uniform: the later one wins.
     EXPECT_EQ(uniform1("shared"), 0.7f);
     // The colour group arrives as red, green, blue (hue 0.5, saturation and brightness 2).
-    const auto rgb = Plugin::hsbToRgb(180, 2.0, 2.0);
+    const auto rgb = EffectBase::hsbToRgb(180, 2.0, 2.0);
     EXPECT_EQ(uniform1("red"), rgb[0]);
     EXPECT_EQ(uniform1("green"), rgb[1]);
     EXPECT_EQ(uniform1("blue"), rgb[2]);

@@ -2,18 +2,18 @@
 // main program whose texts a test chooses.
 #pragma once
 
-#include "Plugin.h"
+#include "EffectBase.h"
 
-class TestEffect : public Plugin
+class TestEffect : public EffectBase
 {
 public:
-    explicit TestEffect(FFInt32 type = FF_EFFECT) : Plugin(type) {}
+    explicit TestEffect(FFInt32 type = FF_EFFECT) : EffectBase(type) {}
 
-    using Plugin::addColorParameter;
-    using Plugin::addParameter;
-    using Plugin::endOptionParameter;
-    using Plugin::nextParameterIndex;
-    using Plugin::setShaderSources;
+    using EffectBase::addColorParameter;
+    using EffectBase::addParameter;
+    using EffectBase::endOptionParameter;
+    using EffectBase::nextParameterIndex;
+    using EffectBase::setShaderSources;
 
     int addOption(const char* name, float defaultValue, std::initializer_list<std::pair<const char*, float>> elements)
     {

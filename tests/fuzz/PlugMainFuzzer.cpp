@@ -58,9 +58,7 @@ public:
         default:
         {
             const std::uint32_t bits = u32();
-            float value;
-            std::memcpy(&value, &bits, sizeof value);
-            return pick % 16 < 12 ? static_cast<float>(bits % 1001u) / 1000.0f : value;
+            return pick % 16 < 12 ? static_cast<float>(bits % 1001u) / 1000.0f : floatFromBits(bits);
         }
         }
     }
@@ -184,10 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case FF_SET_PARAMETER:
             records.setParameter.ParameterNumber = in.u32() % 40u;
-            {
-                const float value = in.f32();
-                std::memcpy(&records.setParameter.NewParameterValue.UIntValue, &value, sizeof value);
-            }
+            records.setParameter.NewParameterValue = ffMixedFromFloat(in.f32());
             input = pointer(nullRecord ? nullptr : &records.setParameter);
             break;
         case FF_GET_PARAMETER_ELEMENT_NAME:

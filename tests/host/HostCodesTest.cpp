@@ -7,11 +7,6 @@
 namespace
 {
 constexpr FFUInt32 fail = FF_FAIL;
-
-FFUInt32 bits(float value)
-{
-    return PluginModule::bitsFromFloat(value);
-}
 } // namespace
 
 TEST_F(ModuleTest, IdentityIsThereBeforeAnyPrototype)
@@ -53,9 +48,9 @@ TEST_F(ModuleTest, NumberAnswersByCode)
         FFUInt32 expected;
     };
     const Case cases[] = {
-        {FF_GET_PARAMETER_DEFAULT, 0, bits(0.2f)},
-        {FF_GET_PARAMETER_DEFAULT, 6, bits(0.05f)},
-        {FF_GET_PARAMETER_DEFAULT, 20, bits(2.0f)},
+        {FF_GET_PARAMETER_DEFAULT, 0, floatToBits(0.2f)},
+        {FF_GET_PARAMETER_DEFAULT, 6, floatToBits(0.05f)},
+        {FF_GET_PARAMETER_DEFAULT, 20, floatToBits(2.0f)},
         {FF_GET_PARAMETER_DEFAULT, 32, fail},
         {FF_GET_PLUGIN_CAPS, FF_CAP_SET_TIME, 1},
         {FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES, 1},
@@ -126,7 +121,7 @@ TEST_F(ModuleTest, AddressAnswersByCode)
         else
         {
             EXPECT_STREQ(name, e.name);
-            EXPECT_EQ(value, bits(e.value)) << e.name;
+            EXPECT_EQ(value, floatToBits(e.value)) << e.name;
         }
     }
 }
@@ -174,7 +169,7 @@ TEST(ModuleLoader, FailureToLoadGLIsPermanent)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PluginModule module;
+            LoadedModule module;
             if (!module.load(SKEINFLY_MODULE_PATH))
                 std::exit(10);
             if (module.instantiate(64, 48) != nullptr)

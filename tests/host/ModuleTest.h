@@ -5,13 +5,13 @@
 
 #include "GLTest.h"
 #include "HostFramebuffer.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <gtest/gtest.h>
 
-inline PluginModule& skeinflyModule()
+inline LoadedModule& skeinflyModule()
 {
-    static PluginModule module;
+    static LoadedModule module;
     if (!module.loaded())
     {
         EXPECT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
@@ -28,7 +28,7 @@ protected:
         module().callUInt(FF_DEINITIALISE);
     }
     void TearDown() override { module().callUInt(FF_DEINITIALISE); }
-    static PluginModule& module() { return skeinflyModule(); }
+    static LoadedModule& module() { return skeinflyModule(); }
 };
 
 // Module tests that need GL instances on a current headless context.
@@ -61,7 +61,7 @@ protected:
         }
         GLTest::TearDown();
     }
-    static PluginModule& module() { return skeinflyModule(); }
+    static LoadedModule& module() { return skeinflyModule(); }
 
     FFUInt32 frame(FFInstanceID instance) { return module().processFrame(instance, input, host.framebuffer()); }
 

@@ -6,7 +6,7 @@
 // of the driver's threads.)
 #include "GLTest.h"
 #include "HostFramebuffer.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 #include "Scenes.h"
 
 #include <malloc.h>
@@ -171,7 +171,7 @@ protected:
         ASSERT_EQ(result, FF_SUCCESS);
     }
 
-    PluginModule module;
+    LoadedModule module;
     FFInstanceID instance = nullptr;
     HostFramebuffer host;
     FFGLTextureStruct input{};

@@ -4,8 +4,8 @@
 // there as PNG files, so that the look can be judged by eye.
 #include "DebugLog.h"
 #include "GLTest.h"
-#include "LinesTest.h"
-#include "Plugin.h"
+#include "SkeinflyEffect.h"
+#include "EffectBase.h"
 #include "RenderTarget.h"
 #include "ScrambledText.h"
 #include "ScreenQuad.h"
@@ -58,7 +58,7 @@ Uniforms particleDefaults()
     const float hues[] = {0.123f, 0.234f, 0.345f};
     for (int k = 0; k < 3; ++k)
     {
-        const auto rgb = Plugin::hsbToRgb(static_cast<int>(hues[k] * 360.0f), 2.0, 2.0);
+        const auto rgb = EffectBase::hsbToRgb(static_cast<int>(hues[k] * 360.0f), 2.0, 2.0);
         const std::string c = "c" + std::to_string(k + 1);
         u[c + "r"] = rgb[0];
         u[c + "g"] = rgb[1];
@@ -374,7 +374,7 @@ TEST_F(ShaderLook, BothProgramsBuildWithTheirInterface)
 
 TEST_F(ShaderLook, TheEffectBuildsBothProgramsFromItsBlocks)
 {
-    LinesTest effect;
+    SkeinflyEffect effect;
     const FFGLViewportStruct viewport{0, 0, 64, 64};
     effect.InitGL(&viewport);
     EXPECT_NE(effect.mainProgram.name(), 0u);

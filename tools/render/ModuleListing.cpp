@@ -31,16 +31,16 @@ std::string ModuleListing::number(float value)
     return text;
 }
 
-std::string ModuleListing::identity(const PluginModule& module)
+std::string ModuleListing::identity(const LoadedModule& module)
 {
     std::ostringstream out;
     const PluginInfoStruct* info = module.info();
     const PluginExtendedInfoStruct* extended = module.extendedInfo();
     if (info != nullptr)
     {
-        out << "Name:        " << PluginModule::fieldText(info->PluginName, 16) << "\n";
-        out << "Identifier:  " << PluginModule::fieldText(info->PluginUniqueID, 4) << "\n";
-        out << "Type:        " << PluginModule::pluginTypeName(info->PluginType) << "\n";
+        out << "Name:        " << LoadedModule::fieldText(info->PluginName, 16) << "\n";
+        out << "Identifier:  " << LoadedModule::fieldText(info->PluginUniqueID, 4) << "\n";
+        out << "Type:        " << LoadedModule::pluginTypeName(info->PluginType) << "\n";
         out << "FFGL API:    " << info->APIMajorVersion << "." << info->APIMinorVersion << "\n";
     }
     if (extended != nullptr)
@@ -55,7 +55,7 @@ std::string ModuleListing::identity(const PluginModule& module)
     return out.str();
 }
 
-std::string ModuleListing::parameterTable(const std::vector<PluginModule::Parameter>& parameters)
+std::string ModuleListing::parameterTable(const std::vector<LoadedModule::Parameter>& parameters)
 {
     std::ostringstream out;
     out << "Parameters:  " << parameters.size() << "\n";
@@ -63,7 +63,7 @@ std::string ModuleListing::parameterTable(const std::vector<PluginModule::Parame
     for (const auto& p : parameters)
     {
         out << "  " << padded(std::to_string(p.index), 4) << padded("\"" + p.name + "\"", 19)
-            << padded(PluginModule::typeName(p.type) + " (" + std::to_string(p.type) + ")", 18)
+            << padded(LoadedModule::typeName(p.type) + " (" + std::to_string(p.type) + ")", 18)
             << padded(number(p.defaultValue), 11) << number(p.minimum) << " to " << number(p.maximum)
             << (p.visible ? "" : "  hidden") << "\n";
         for (std::size_t e = 0; e < p.elements.size(); ++e)

@@ -1,7 +1,7 @@
 // --list: the module's identity and parameter table as a host receives them.
 #pragma once
 
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <string>
 #include <vector>
@@ -9,8 +9,8 @@
 class ModuleListing
 {
 public:
-    static std::string identity(const PluginModule& module);
-    static std::string parameterTable(const std::vector<PluginModule::Parameter>& parameters);
+    static std::string identity(const LoadedModule& module);
+    static std::string parameterTable(const std::vector<LoadedModule::Parameter>& parameters);
     // A value as the table prints it: shortest text that reads back as the
     // same float.
     static std::string number(float value);

@@ -80,7 +80,7 @@ bool ParameterPlan::parseValue(std::size_t index, const std::string& text, float
     const auto& p = table[index];
     if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE)
     {
-        error = "\"" + p.name + "\" is a " + PluginModule::typeName(p.type) + " parameter, which this host cannot set";
+        error = "\"" + p.name + "\" is a " + LoadedModule::typeName(p.type) + " parameter, which this host cannot set";
         return false;
     }
     if (p.type == FF_TYPE_OPTION)
@@ -115,7 +115,7 @@ bool ParameterPlan::parseValue(std::size_t index, const std::string& text, float
     return false;
 }
 
-bool ParameterPlan::build(const std::vector<PluginModule::Parameter>& parameters, const std::vector<std::string>& sets,
+bool ParameterPlan::build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,
                           const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
                           std::string& error)
 {
@@ -176,7 +176,7 @@ bool ParameterPlan::build(const std::vector<PluginModule::Parameter>& parameters
         const auto& p = table[index];
         if (p.type != FF_TYPE_EVENT && p.type != FF_TYPE_BOOLEAN)
         {
-            error = "--event: \"" + p.name + "\" is a " + PluginModule::typeName(p.type) +
+            error = "--event: \"" + p.name + "\" is a " + LoadedModule::typeName(p.type) +
                     " parameter; events go to event or boolean parameters";
             return false;
         }

@@ -4,7 +4,7 @@
 // frame.
 #pragma once
 
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <map>
 #include <set>
@@ -18,7 +18,7 @@ public:
     // False with error set for an unknown parameter or element (the message
     // lists the names that exist), a malformed value or an event frame
     // outside 0..frames-1.
-    bool build(const std::vector<PluginModule::Parameter>& parameters, const std::vector<std::string>& sets,
+    bool build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,
                const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
                std::string& error);
 
@@ -39,7 +39,7 @@ private:
     bool parseValue(std::size_t index, const std::string& text, float& value, std::string& error) const;
     std::string parameterNames() const;
 
-    std::vector<PluginModule::Parameter> table;
+    std::vector<LoadedModule::Parameter> table;
     std::vector<float> base;
     std::set<std::size_t> named;
     std::map<std::size_t, std::pair<float, float>> rampValues;

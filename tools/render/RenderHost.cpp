@@ -31,7 +31,7 @@ RenderHost::~RenderHost()
 std::string RenderHost::moduleName() const
 {
     const PluginInfoStruct* info = plugin.loaded() ? plugin.info() : nullptr;
-    return info != nullptr ? PluginModule::fieldText(info->PluginName, 16) : std::string("?");
+    return info != nullptr ? LoadedModule::fieldText(info->PluginName, 16) : std::string("?");
 }
 
 bool RenderHost::openModule(const std::string& path, std::string& error)
@@ -57,7 +57,7 @@ bool RenderHost::openModule(const std::string& path, std::string& error)
     }
     if (info->PluginType != FF_EFFECT)
     {
-        error = path + " is an FFGL " + PluginModule::pluginTypeName(info->PluginType) +
+        error = path + " is an FFGL " + LoadedModule::pluginTypeName(info->PluginType) +
                 "; this host drives effects (one input)";
         stop();
         return false;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "HeadlessGLContext.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <opencv2/core.hpp>
 
@@ -25,8 +25,8 @@ public:
     // Loads the module and checks that it is an FFGL 2.1 effect (codes 0, 13,
     // 34, 10 and the parameter queries). False with error set otherwise.
     bool openModule(const std::string& path, std::string& error);
-    const PluginModule& module() const { return plugin; }
-    const std::vector<PluginModule::Parameter>& parameters() const { return parameterTable; }
+    const LoadedModule& module() const { return plugin; }
+    const std::vector<LoadedModule::Parameter>& parameters() const { return parameterTable; }
     std::string moduleName() const;
 
     // Makes the GL context and objects and instantiates the effect at the
@@ -53,9 +53,9 @@ public:
     void stop();
 
 private:
-    PluginModule plugin;
+    LoadedModule plugin;
     HeadlessGLContext context;
-    std::vector<PluginModule::Parameter> parameterTable;
+    std::vector<LoadedModule::Parameter> parameterTable;
     bool timeSupported = false;
     bool initialised = false;
     FFInstanceID instance = nullptr;

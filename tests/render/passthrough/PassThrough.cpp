@@ -43,13 +43,6 @@ FFMixed fromUInt(FFUInt32 value)
     return ffMixedFromUInt(value);
 }
 
-FFMixed fromFloat(float value)
-{
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return ffMixedFromUInt(bits);
-}
-
 FFMixed instantiate(const FFGLViewportStruct* viewport)
 {
 #ifdef PASSTHROUGH_REFUSE
@@ -109,7 +102,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
     case FF_GET_PARAMETER_NAME:
         return ffMixedFromPointer(index < parameterCount ? parameterName : nullptr);
     case FF_GET_PARAMETER_DEFAULT:
-        return index < parameterCount ? fromFloat(0.0f) : fromUInt(FF_FAIL);
+        return index < parameterCount ? ffMixedFromFloat(0.0f) : fromUInt(FF_FAIL);
     case FF_GET_PARAMETER_TYPE:
         return fromUInt(index < parameterCount ? FFUInt32{FF_TYPE_OPTION} : FF_FAIL);
     case FF_GET_NUM_PARAMETER_ELEMENTS:
@@ -126,7 +119,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
             request != nullptr && request->ParameterNumber < parameterCount && request->ElementNumber < 2;
         if (code == FF_GET_PARAMETER_ELEMENT_NAME)
             return ffMixedFromPointer(found ? elementNames[request->ElementNumber] : nullptr);
-        return found ? fromFloat(elementValues[request->ElementNumber]) : fromUInt(FF_FAIL);
+        return found ? ffMixedFromFloat(elementValues[request->ElementNumber]) : fromUInt(FF_FAIL);
     }
     case FF_GET_RANGE:
     {
@@ -167,11 +160,11 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
         if (request == nullptr)
             return fromUInt(FF_FAIL);
         if (request->ParameterNumber == 0)
-            std::memcpy(&instance->flip, &request->NewParameterValue.UIntValue, sizeof instance->flip);
+            instance->flip = floatFromBits(request->NewParameterValue.UIntValue);
         return fromUInt(FF_SUCCESS);
     }
     case FF_GET_PARAMETER:
-        return index == 0 ? fromFloat(instance->flip) : fromUInt(FF_FAIL);
+        return index == 0 ? ffMixedFromFloat(instance->flip) : fromUInt(FF_FAIL);
     case FF_GET_INPUT_STATUS:
         return fromUInt(index == 0 ? 1u : FF_FAIL);
     case FF_SET_TIME:
@@ -204,8 +197,8 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
 #define PASSTHROUGH_ENTRY_NAME plugMain
 #endif
 
-extern "C" __attribute__((visibility("default"))) FFMixed
-PASSTHROUGH_ENTRY_NAME(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID)
+extern "C" FF_PLUGIN_EXPORT FFMixed PASSTHROUGH_ENTRY_NAME(FFUInt32 functionCode, FFMixed inputValue,
+                                                           FFInstanceID instanceID)
 {
     return dispatch(functionCode, inputValue, instanceID);
 }

@@ -2,8 +2,8 @@
 // paths and a swarm of particles flies along them over the picture.
 #pragma once
 
+#include "EffectBase.h"
 #include "ParticleSystem.h"
-#include "Plugin.h"
 #include "ShapeCapture.h"
 
 #include <juce_core/juce_core.h>
@@ -17,11 +17,11 @@ struct ParticleUniformBinding
     int parameterId;
 };
 
-class LinesTest : public Plugin
+class SkeinflyEffect : public EffectBase
 {
 public:
-    LinesTest();
-    ~LinesTest() override;
+    SkeinflyEffect();
+    ~SkeinflyEffect() override;
 
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;

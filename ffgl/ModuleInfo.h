@@ -6,26 +6,26 @@
 
 #include <string>
 
-class CFFGLPlugin;
+class FFGLInstance;
 
-using FFCreateInstance = FFResult (*)(CFFGLPlugin** instance);
+using FFCreateInstance = FFResult (*)(FFGLInstance** instance);
 
-class CFFGLPluginInfo
+class ModuleInfo
 {
 public:
-    CFFGLPluginInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
-                    FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
-                    const char* description, const char* about);
-    ~CFFGLPluginInfo();
-    CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;
-    CFFGLPluginInfo& operator=(const CFFGLPluginInfo&) = delete;
+    ModuleInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
+               FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
+               const char* description, const char* about);
+    ~ModuleInfo();
+    ModuleInfo(const ModuleInfo&) = delete;
+    ModuleInfo& operator=(const ModuleInfo&) = delete;
 
     const PluginInfoStruct* GetPluginInfo() const { return &info; }
     const PluginExtendedInfoStruct* GetPluginExtendedInfo() const { return &extendedInfo; }
     FFCreateInstance GetFactory() const { return factory; }
 
     // The record that module load registered, or null.
-    static const CFFGLPluginInfo* Registered();
+    static const ModuleInfo* Registered();
 
 private:
     PluginInfoStruct info{};

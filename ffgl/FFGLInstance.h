@@ -2,15 +2,15 @@
 // virtual operations its codes end in, with the framework's defaults.
 #pragma once
 
-#include "CFFGLPluginManager.h"
+#include "ParameterTable.h"
 
 #include <string>
 
-class CFFGLPlugin : public CFFGLPluginManager
+class FFGLInstance : public ParameterTable
 {
 public:
-    explicit CFFGLPlugin(FFInt32 pluginType);
-    ~CFFGLPlugin() override = default;
+    explicit FFGLInstance(FFInt32 pluginType);
+    ~FFGLInstance() override = default;
 
     virtual FFResult InitGL(const FFGLViewportStruct* viewport);
     virtual FFResult DeInitGL();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CFFGLPluginManager
+class ParameterTable
 {
 public:
     struct ParameterElement
@@ -31,10 +31,10 @@ public:
         FFUInt64 pendingEvents = 0;
     };
 
-    CFFGLPluginManager() = default;
-    virtual ~CFFGLPluginManager() = default;
-    CFFGLPluginManager(const CFFGLPluginManager&) = delete;
-    CFFGLPluginManager& operator=(const CFFGLPluginManager&) = delete;
+    ParameterTable() = default;
+    virtual ~ParameterTable() = default;
+    ParameterTable(const ParameterTable&) = delete;
+    ParameterTable& operator=(const ParameterTable&) = delete;
 
     FFUInt32 GetNumParams() const { return static_cast<FFUInt32>(paramInfos.size()); }
 

@@ -1,15 +1,15 @@
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 
-PluginModule::~PluginModule()
+LoadedModule::~LoadedModule()
 {
     unload();
 }
 
-bool PluginModule::load(const std::string& path)
+bool LoadedModule::load(const std::string& path)
 {
     unload();
     // RTLD_LOCAL: the module's symbols stay its own, as in a real host.
@@ -31,7 +31,7 @@ bool PluginModule::load(const std::string& path)
     return true;
 }
 
-void PluginModule::unload()
+void LoadedModule::unload()
 {
     if (handle != nullptr)
         dlclose(handle);
@@ -39,46 +39,32 @@ void PluginModule::unload()
     plugMain = nullptr;
 }
 
-FFMixed PluginModule::call(FFUInt32 code, FFMixed input, FFInstanceID instance) const
+FFMixed LoadedModule::call(FFUInt32 code, FFMixed input, FFInstanceID instance) const
 {
     return plugMain(code, input, instance);
 }
 
-FFUInt32 PluginModule::callUInt(FFUInt32 code, FFUInt32 input, FFInstanceID instance) const
+FFUInt32 LoadedModule::callUInt(FFUInt32 code, FFUInt32 input, FFInstanceID instance) const
 {
     return call(code, ffMixedFromUInt(input), instance).UIntValue;
 }
 
-FFUInt32 PluginModule::callPointer(FFUInt32 code, const void* input, FFInstanceID instance) const
+FFUInt32 LoadedModule::callPointer(FFUInt32 code, const void* input, FFInstanceID instance) const
 {
     return call(code, ffMixedFromPointer(input), instance).UIntValue;
 }
 
-const PluginInfoStruct* PluginModule::info() const
+const PluginInfoStruct* LoadedModule::info() const
 {
     return static_cast<const PluginInfoStruct*>(call(FF_GET_INFO).PointerValue);
 }
 
-const PluginExtendedInfoStruct* PluginModule::extendedInfo() const
+const PluginExtendedInfoStruct* LoadedModule::extendedInfo() const
 {
     return static_cast<const PluginExtendedInfoStruct*>(call(FF_GET_EXTENDED_INFO).PointerValue);
 }
 
-float PluginModule::floatFromBits(FFUInt32 bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-FFUInt32 PluginModule::bitsFromFloat(float value)
-{
-    FFUInt32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-std::string PluginModule::typeName(FFUInt32 type)
+std::string LoadedModule::typeName(FFUInt32 type)
 {
     switch (type)
     {
@@ -107,7 +93,7 @@ std::string PluginModule::typeName(FFUInt32 type)
     }
 }
 
-std::string PluginModule::pluginTypeName(FFUInt32 type)
+std::string LoadedModule::pluginTypeName(FFUInt32 type)
 {
     switch (type)
     {
@@ -122,12 +108,12 @@ std::string PluginModule::pluginTypeName(FFUInt32 type)
     }
 }
 
-std::string PluginModule::fieldText(const char* field, std::size_t width)
+std::string LoadedModule::fieldText(const char* field, std::size_t width)
 {
     return std::string(field, strnlen(field, width));
 }
 
-std::vector<PluginModule::Parameter> PluginModule::parameters() const
+std::vector<LoadedModule::Parameter> LoadedModule::parameters() const
 {
     std::vector<Parameter> result;
     const FFUInt32 count = callUInt(FF_GET_NUM_PARAMETERS);
@@ -166,22 +152,22 @@ std::vector<PluginModule::Parameter> PluginModule::parameters() const
     return result;
 }
 
-FFUInt32 PluginModule::initialise() const
+FFUInt32 LoadedModule::initialise() const
 {
     return callUInt(FF_INITIALISE_V2);
 }
 
-FFUInt32 PluginModule::deinitialise() const
+FFUInt32 LoadedModule::deinitialise() const
 {
     return callUInt(FF_DEINITIALISE);
 }
 
-FFUInt32 PluginModule::capability(FFUInt32 capability) const
+FFUInt32 LoadedModule::capability(FFUInt32 capability) const
 {
     return callUInt(FF_GET_PLUGIN_CAPS, capability);
 }
 
-FFInstanceID PluginModule::instantiate(FFUInt32 width, FFUInt32 height) const
+FFInstanceID LoadedModule::instantiate(FFUInt32 width, FFUInt32 height) const
 {
     FFGLViewportStruct viewport{0, 0, width, height};
     const FFMixed answer = call(FF_INSTANTIATE_GL, ffMixedFromPointer(&viewport));
@@ -190,42 +176,42 @@ FFInstanceID PluginModule::instantiate(FFUInt32 width, FFUInt32 height) const
     return answer.PointerValue;
 }
 
-FFUInt32 PluginModule::deinstantiate(FFInstanceID instance) const
+FFUInt32 LoadedModule::deinstantiate(FFInstanceID instance) const
 {
     return callUInt(FF_DEINSTANTIATE_GL, 0, instance);
 }
 
-FFUInt32 PluginModule::setParameter(FFInstanceID instance, FFUInt32 index, float value) const
+FFUInt32 LoadedModule::setParameter(FFInstanceID instance, FFUInt32 index, float value) const
 {
     SetParameterStruct request{};
     request.ParameterNumber = index;
-    request.NewParameterValue = ffMixedFromUInt(bitsFromFloat(value));
+    request.NewParameterValue = ffMixedFromFloat(value);
     return callPointer(FF_SET_PARAMETER, &request, instance);
 }
 
-float PluginModule::getParameter(FFInstanceID instance, FFUInt32 index) const
+float LoadedModule::getParameter(FFInstanceID instance, FFUInt32 index) const
 {
     return floatFromBits(callUInt(FF_GET_PARAMETER, index, instance));
 }
 
-FFUInt32 PluginModule::setTime(FFInstanceID instance, double seconds) const
+FFUInt32 LoadedModule::setTime(FFInstanceID instance, double seconds) const
 {
     return callPointer(FF_SET_TIME, &seconds, instance);
 }
 
-FFUInt32 PluginModule::setHostInfo(FFInstanceID instance, const char* name, const char* version) const
+FFUInt32 LoadedModule::setHostInfo(FFInstanceID instance, const char* name, const char* version) const
 {
     SetHostinfoStruct request{name, version};
     return callPointer(FF_SET_HOSTINFO, &request, instance);
 }
 
-FFUInt32 PluginModule::resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const
+FFUInt32 LoadedModule::resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const
 {
     FFGLViewportStruct viewport{0, 0, width, height};
     return callPointer(FF_RESIZE, &viewport, instance);
 }
 
-FFUInt32 PluginModule::processFrame(FFInstanceID instance, const FFGLTextureStruct& input,
+FFUInt32 LoadedModule::processFrame(FFInstanceID instance, const FFGLTextureStruct& input,
                                     FFUInt32 hostFramebuffer) const
 {
     FFGLTextureStruct texture = input;

@@ -1,10 +1,10 @@
-#include "CFFGLPluginInfo.h"
+#include "ModuleInfo.h"
 
 #include <cstring>
 
 namespace
 {
-const CFFGLPluginInfo* registeredInfo = nullptr;
+const ModuleInfo* registeredInfo = nullptr;
 
 // A source as long as the field or longer fills it without a terminating zero.
 template <std::size_t N> void copyFixed(char (&field)[N], const char* source)
@@ -15,9 +15,9 @@ template <std::size_t N> void copyFixed(char (&field)[N], const char* source)
 }
 } // namespace
 
-CFFGLPluginInfo::CFFGLPluginInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name,
-                                 FFUInt32 apiMajor, FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor,
-                                 FFUInt32 pluginType, const char* descriptionText, const char* aboutText)
+ModuleInfo::ModuleInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
+                       FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
+                       const char* descriptionText, const char* aboutText)
     : description(descriptionText != nullptr ? descriptionText : ""), about(aboutText != nullptr ? aboutText : ""),
       factory(createInstance)
 {
@@ -37,13 +37,13 @@ CFFGLPluginInfo::CFFGLPluginInfo(FFCreateInstance createInstance, const char* un
     registeredInfo = this;
 }
 
-CFFGLPluginInfo::~CFFGLPluginInfo()
+ModuleInfo::~ModuleInfo()
 {
     if (registeredInfo == this)
         registeredInfo = nullptr;
 }
 
-const CFFGLPluginInfo* CFFGLPluginInfo::Registered()
+const ModuleInfo* ModuleInfo::Registered()
 {
     return registeredInfo;
 }

@@ -1,4 +1,4 @@
-#include "CFFGLPlugin.h"
+#include "FFGLInstance.h"
 
 #include <cstdint>
 
@@ -18,98 +18,98 @@ FFInt32 inputCountFor(FFInt32 pluginType)
 }
 } // namespace
 
-CFFGLPlugin::CFFGLPlugin(FFInt32 pluginType)
+FFGLInstance::FFGLInstance(FFInt32 pluginType)
     : minInputs(inputCountFor(pluginType)), maxInputs(inputCountFor(pluginType))
 {
 }
 
-FFResult CFFGLPlugin::InitGL(const FFGLViewportStruct* viewport)
+FFResult FFGLInstance::InitGL(const FFGLViewportStruct* viewport)
 {
     if (viewport != nullptr)
         currentViewport = *viewport;
     return FF_SUCCESS;
 }
 
-FFResult CFFGLPlugin::DeInitGL()
+FFResult FFGLInstance::DeInitGL()
 {
     return FF_SUCCESS;
 }
 
-const char* CFFGLPlugin::GetParameterDisplay(unsigned int)
+const char* FFGLInstance::GetParameterDisplay(unsigned int)
 {
     return nullptr;
 }
 
-FFResult CFFGLPlugin::SetFloatParameter(unsigned int, float)
+FFResult FFGLInstance::SetFloatParameter(unsigned int, float)
 {
     return FF_FAIL;
 }
 
-FFResult CFFGLPlugin::SetTextParameter(unsigned int, const char*)
+FFResult FFGLInstance::SetTextParameter(unsigned int, const char*)
 {
     return FF_FAIL;
 }
 
-float CFFGLPlugin::GetFloatParameter(unsigned int)
+float FFGLInstance::GetFloatParameter(unsigned int)
 {
     return 0.0f;
 }
 
-char* CFFGLPlugin::GetTextParameter(unsigned int)
+char* FFGLInstance::GetTextParameter(unsigned int)
 {
     // The framework answers failure as an all-ones pointer value.
     return reinterpret_cast<char*>(static_cast<std::uintptr_t>(FF_FAIL));
 }
 
-FFResult CFFGLPlugin::ProcessOpenGL(ProcessOpenGLStruct*)
+FFResult FFGLInstance::ProcessOpenGL(ProcessOpenGLStruct*)
 {
     return FF_FAIL;
 }
 
-FFResult CFFGLPlugin::SetTime(double time)
+FFResult FFGLInstance::SetTime(double time)
 {
     hostTime = time;
     return FF_SUCCESS;
 }
 
-void CFFGLPlugin::SetBeatInfo(float bpm, float phase)
+void FFGLInstance::SetBeatInfo(float bpm, float phase)
 {
     tempo = bpm;
     barPhase = phase;
 }
 
-void CFFGLPlugin::SetHostInfo(const char* name, const char* version)
+void FFGLInstance::SetHostInfo(const char* name, const char* version)
 {
     hostName = name != nullptr ? name : "";
     hostVersion = version != nullptr ? version : "";
 }
 
-void CFFGLPlugin::SetSampleRate(unsigned int rate)
+void FFGLInstance::SetSampleRate(unsigned int rate)
 {
     sampleRate = rate;
 }
 
-FFUInt32 CFFGLPlugin::GetInputStatus(FFUInt32 index)
+FFUInt32 FFGLInstance::GetInputStatus(FFUInt32 index)
 {
     return index < static_cast<FFUInt32>(maxInputs) ? 1u : FF_FAIL;
 }
 
-const char* CFFGLPlugin::GetShortName()
+const char* FFGLInstance::GetShortName()
 {
     return nullptr;
 }
 
-FFResult CFFGLPlugin::Connect()
+FFResult FFGLInstance::Connect()
 {
     return FF_SUCCESS;
 }
 
-FFResult CFFGLPlugin::Disconnect()
+FFResult FFGLInstance::Disconnect()
 {
     return FF_SUCCESS;
 }
 
-FFResult CFFGLPlugin::Resize(const FFGLViewportStruct* viewport)
+FFResult FFGLInstance::Resize(const FFGLViewportStruct* viewport)
 {
     if (viewport != nullptr)
         currentViewport = *viewport;

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-class PluginModule
+class LoadedModule
 {
 public:
-    PluginModule() = default;
-    ~PluginModule();
-    PluginModule(const PluginModule&) = delete;
-    PluginModule& operator=(const PluginModule&) = delete;
+    LoadedModule() = default;
+    ~LoadedModule();
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
 
     // False with error() set when the file cannot be loaded or has no plugMain.
     bool load(const std::string& path);
@@ -67,9 +67,6 @@ public:
     static std::string pluginTypeName(FFUInt32 type);
     // Fixed-width, possibly unterminated text field of an FFGL record.
     static std::string fieldText(const char* field, std::size_t width);
-
-    static float floatFromBits(FFUInt32 bits);
-    static FFUInt32 bitsFromFloat(float value);
 
 private:
     void* handle = nullptr;

@@ -8,7 +8,7 @@
 // with several instances alive at once, rendered interleaved.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
-#include "PluginModule.h"
+#include "LoadedModule.h"
 
 #include <epoxy/gl.h>
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeinfly-soak: no OpenGL context: %s\n", context.error().c_str());
         return 1;
     }
-    PluginModule module;
+    LoadedModule module;
     if (!module.load(plugin))
     {
         std::fprintf(stderr, "skeinfly-soak: %s\n", module.error().c_str());

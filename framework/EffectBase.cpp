@@ -1,4 +1,4 @@
-#include "Plugin.h"
+#include "EffectBase.h"
 
 #include <cmath>
 #include <limits>
@@ -20,16 +20,16 @@ int hueDegreesOf(float hueValue)
 }
 } // namespace
 
-Plugin::Plugin(FFInt32 pluginType) : CFFGLPlugin(pluginType), usesInputTexture(GetMaxInputs() != 0) {}
+EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), usesInputTexture(GetMaxInputs() != 0) {}
 
-void Plugin::setShaderSources(const juce::String& vertex, const juce::String& fragment)
+void EffectBase::setShaderSources(const juce::String& vertex, const juce::String& fragment)
 {
     vertexSource = vertex;
     fragmentSource = fragment;
 }
 
-int Plugin::addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
-                         float defaultValue)
+int EffectBase::addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
+                             float defaultValue)
 {
     const int index = parameterValues.size();
     SetParamInfo(static_cast<FFUInt32>(index), hostName.toRawUTF8(), type, defaultValue);
@@ -38,14 +38,14 @@ int Plugin::addParameter(const juce::String& hostName, const juce::String& unifo
     return index;
 }
 
-void Plugin::endOptionParameter()
+void EffectBase::endOptionParameter()
 {
     uniformNames.add({});
     parameterValues.add(0.0f);
 }
 
-void Plugin::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
-                               const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue)
+void EffectBase::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
+                                   const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue)
 {
     colorGroups.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
     addParameter(hostName + "_saturation", greenUniform, FF_TYPE_SATURATION, 2.0f);
@@ -53,21 +53,21 @@ void Plugin::addColorParameter(const juce::String& hostName, const juce::String&
     addParameter(hostName + "_alpha", {}, FF_TYPE_ALPHA, 1.0f);
 }
 
-FFResult Plugin::SetFloatParameter(unsigned int index, float value)
+FFResult EffectBase::SetFloatParameter(unsigned int index, float value)
 {
     if (index < static_cast<unsigned int>(parameterValues.size()))
         parameterValues.set(static_cast<int>(index), value);
     return FF_SUCCESS;
 }
 
-float Plugin::GetFloatParameter(unsigned int index)
+float EffectBase::GetFloatParameter(unsigned int index)
 {
     if (index < static_cast<unsigned int>(parameterValues.size()))
         return parameterValues.getUnchecked(static_cast<int>(index));
     return 0.0f;
 }
 
-std::array<float, 3> Plugin::hsbToRgb(int h, double saturation, double brightness)
+std::array<float, 3> EffectBase::hsbToRgb(int h, double saturation, double brightness)
 {
     const double c = saturation * brightness;
     const double m = brightness - c;
@@ -88,7 +88,7 @@ std::array<float, 3> Plugin::hsbToRgb(int h, double saturation, double brightnes
     return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
 }
 
-template <typename LocationOf> void Plugin::uploadWalk(LocationOf locationOf)
+template <typename LocationOf> void EffectBase::uploadWalk(LocationOf locationOf)
 {
     const int count = uniformLocations.size();
     int j = 0;
@@ -115,17 +115,17 @@ template <typename LocationOf> void Plugin::uploadWalk(LocationOf locationOf)
     }
 }
 
-void Plugin::uploadParameters()
+void EffectBase::uploadParameters()
 {
     uploadWalk([this](int k) { return uniformLocations.getUnchecked(k); });
 }
 
-void Plugin::uploadParametersByName(const ShaderProgram& program)
+void EffectBase::uploadParametersByName(const ShaderProgram& program)
 {
     uploadWalk([this, &program](int k) { return program.uniformLocation(uniformNames[k].toRawUTF8()); });
 }
 
-FFResult Plugin::InitGL(const FFGLViewportStruct* viewport)
+FFResult EffectBase::InitGL(const FFGLViewportStruct* viewport)
 {
     if (vertexSource.isNotEmpty() && fragmentSource.isNotEmpty())
         mainProgram.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
@@ -147,7 +147,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport)
     return FF_SUCCESS;
 }
 
-FFResult Plugin::Resize(const FFGLViewportStruct* viewport)
+FFResult EffectBase::Resize(const FFGLViewportStruct* viewport)
 {
     // Without a program there is nothing to write, and a uniform write with
     // no current program is a GL error in the host's context.
@@ -162,14 +162,14 @@ FFResult Plugin::Resize(const FFGLViewportStruct* viewport)
     return FF_SUCCESS;
 }
 
-FFResult Plugin::DeInitGL()
+FFResult EffectBase::DeInitGL()
 {
     mainProgram.release();
     screenQuad.release();
     return FF_SUCCESS;
 }
 
-void Plugin::drawContent(const ProcessOpenGLStruct* frame)
+void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
 {
     if (mainProgram.name() != 0)
         glUseProgram(mainProgram.name());

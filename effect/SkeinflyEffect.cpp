@@ -1,4 +1,4 @@
-#include "LinesTest.h"
+#include "SkeinflyEffect.h"
 
 #include "MotionValues.h"
 #include "ScrambledText.h"
@@ -33,7 +33,7 @@ float scaled(float value, double factor)
 }
 } // namespace
 
-LinesTest::LinesTest() : Plugin(FF_EFFECT)
+SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
 {
     // clang-format off
     //            host name        uniform      type                default
@@ -96,25 +96,26 @@ LinesTest::LinesTest() : Plugin(FF_EFFECT)
 // GL objects were released by the host's code 19 (DeInitGL, then this, with
 // the context current); the prototype never had any, so this makes no GL
 // call for it.
-LinesTest::~LinesTest()
+SkeinflyEffect::~SkeinflyEffect()
 {
     capture.release();
     particleProgram.release();
     particleSystem.release();
 }
 
-void LinesTest::addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue)
+void SkeinflyEffect::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
+                                          float defaultValue)
 {
     const int id = addParameter(hostName, {}, FF_TYPE_STANDARD, defaultValue);
     particleBindings.push_back({uniformName, id});
 }
 
-bool LinesTest::isOn(int parameterId)
+bool SkeinflyEffect::isOn(int parameterId)
 {
     return GetFloatParameter(static_cast<unsigned int>(parameterId)) > 0.5f;
 }
 
-int LinesTest::activeParticleCount(float numParticles, int particleCount)
+int SkeinflyEffect::activeParticleCount(float numParticles, int particleCount)
 {
     const float c = static_cast<float>(particleCount);
     const float groups = numParticles * c / 6.0f;
@@ -125,7 +126,7 @@ int LinesTest::activeParticleCount(float numParticles, int particleCount)
     return std::min(6 * static_cast<int>(std::min(groups, c)), particleCount);
 }
 
-bool LinesTest::captureDue()
+bool SkeinflyEffect::captureDue()
 {
     const bool triggered = isOn(updateParam) || isOn(autoUpdateParam);
     const bool single = isOn(singleShapeParam);
@@ -137,7 +138,7 @@ bool LinesTest::captureDue()
     return triggered || firstFrame;
 }
 
-void LinesTest::buildParticleProgram()
+void SkeinflyEffect::buildParticleProgram()
 {
     const auto& key = shaderkey::keyB();
     const juce::String vertex = restoreText(shaderblocks::particleVertex, shaderblocks::particleVertexLength, key);
@@ -153,7 +154,7 @@ void LinesTest::buildParticleProgram()
     particleProgramReady = particleProgram.link();
 }
 
-void LinesTest::uploadParticleUniforms()
+void SkeinflyEffect::uploadParticleUniforms()
 {
     for (const auto& binding : particleBindings)
         particleProgram.setFloat(binding.uniformName.toRawUTF8(),
@@ -161,7 +162,7 @@ void LinesTest::uploadParticleUniforms()
     uploadParametersByName(particleProgram);
 }
 
-void LinesTest::restoreDefaultState()
+void SkeinflyEffect::restoreDefaultState()
 {
     glUseProgram(0);
     glBindVertexArray(0);
@@ -173,22 +174,22 @@ void LinesTest::restoreDefaultState()
     glBlendFunc(GL_ONE, GL_ZERO);
 }
 
-FFResult LinesTest::InitGL(const FFGLViewportStruct* viewport)
+FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
 {
-    Plugin::InitGL(viewport);
+    EffectBase::InitGL(viewport);
     buildParticleProgram();
     particleSystem.initParticles(capture.shapePaths);
     restoreDefaultState();
     return FF_SUCCESS;
 }
 
-FFResult LinesTest::Resize(const FFGLViewportStruct* viewport)
+FFResult SkeinflyEffect::Resize(const FFGLViewportStruct* viewport)
 {
-    Plugin::Resize(viewport);
+    EffectBase::Resize(viewport);
     return FF_SUCCESS;
 }
 
-FFResult LinesTest::ProcessOpenGL(ProcessOpenGLStruct* frame)
+FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 {
     // Without an input picture there is nothing to trace or show.
     if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr ||

@@ -1,4 +1,4 @@
-#include "CFFGLPluginManager.h"
+#include "ParameterTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ void copyName(char (&field)[16], const char* name)
 }
 } // namespace
 
-const CFFGLPluginManager::ParameterInfo* CFFGLPluginManager::FindParamInfo(FFUInt32 id) const
+const ParameterTable::ParameterInfo* ParameterTable::FindParamInfo(FFUInt32 id) const
 {
     for (const auto& info : paramInfos)
         if (info.ID == id)
@@ -21,12 +21,12 @@ const CFFGLPluginManager::ParameterInfo* CFFGLPluginManager::FindParamInfo(FFUIn
     return nullptr;
 }
 
-CFFGLPluginManager::ParameterInfo* CFFGLPluginManager::FindParamInfo(FFUInt32 id)
+ParameterTable::ParameterInfo* ParameterTable::FindParamInfo(FFUInt32 id)
 {
-    return const_cast<ParameterInfo*>(static_cast<const CFFGLPluginManager*>(this)->FindParamInfo(id));
+    return const_cast<ParameterInfo*>(static_cast<const ParameterTable*>(this)->FindParamInfo(id));
 }
 
-void CFFGLPluginManager::SetParamInfo(FFUInt32 id, const char* name, FFUInt32 type, float defaultValue)
+void ParameterTable::SetParamInfo(FFUInt32 id, const char* name, FFUInt32 type, float defaultValue)
 {
     ParameterInfo info;
     info.ID = id;
@@ -37,7 +37,7 @@ void CFFGLPluginManager::SetParamInfo(FFUInt32 id, const char* name, FFUInt32 ty
     paramInfos.push_back(std::move(info));
 }
 
-void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue)
+void ParameterTable::SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue)
 {
     ParameterInfo info;
     info.ID = id;
@@ -48,7 +48,7 @@ void CFFGLPluginManager::SetOptionParamInfo(FFUInt32 id, const char* name, FFUIn
     paramInfos.push_back(std::move(info));
 }
 
-void CFFGLPluginManager::SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value)
+void ParameterTable::SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value)
 {
     ParameterInfo* info = FindParamInfo(id);
     if (info == nullptr || elementIndex >= info->elements.size())

@@ -3,7 +3,7 @@
 // full-screen quad and the content pass that draws the input through it.
 #pragma once
 
-#include "CFFGLPlugin.h"
+#include "FFGLInstance.h"
 #include "ScreenQuad.h"
 #include "ShaderProgram.h"
 
@@ -11,12 +11,12 @@
 
 #include <array>
 
-class Plugin : public CFFGLPlugin
+class EffectBase : public FFGLInstance
 {
 public:
-    explicit Plugin(FFInt32 pluginType);
-    // Frees memory only: a Plugin that never saw InitGL needs no context.
-    ~Plugin() override = default;
+    explicit EffectBase(FFInt32 pluginType);
+    // Frees memory only: a EffectBase that never saw InitGL needs no context.
+    ~EffectBase() override = default;
 
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
     FFResult DeInitGL() override;

@@ -1,0 +1,459 @@
+// The module's one entry point: every FFGL 2.1 function code a host sends
+// ends here. Nothing may throw or crash across this boundary.
+//
+// The code table at the bottom is the one place that says which codes this
+// module answers, whether each needs an instance, and which handler answers
+// it; the handlers are grouped by what they work on.
+#include "FFGLInstance.h"
+#include "GLLoader.h"
+#include "ModuleInfo.h"
+
+#include <iterator>
+
+namespace
+{
+FFGLInstance* prototype = nullptr;
+
+FFMixed result(FFUInt32 value)
+{
+    return ffMixedFromUInt(value);
+}
+FFMixed pointerResult(const void* pointer)
+{
+    return ffMixedFromPointer(pointer);
+}
+
+bool isTextType(FFUInt32 type)
+{
+    return type == FF_TYPE_TEXT || type == FF_TYPE_FILE;
+}
+
+FFGLInstance* makeInstance()
+{
+    const ModuleInfo* info = ModuleInfo::Registered();
+    if (info == nullptr || info->GetFactory() == nullptr)
+        return nullptr;
+    FFGLInstance* instance = nullptr;
+    if (info->GetFactory()(&instance) == FF_FAIL)
+        return nullptr;
+    return instance;
+}
+
+// The process-wide instance that answers parameter queries; never sees GL.
+FFGLInstance* getPrototype()
+{
+    if (prototype == nullptr)
+        prototype = makeInstance();
+    return prototype;
+}
+
+const ParameterTable::ParameterInfo* prototypeParameter(FFUInt32 index)
+{
+    FFGLInstance* proto = getPrototype();
+    return proto != nullptr ? proto->FindParamInfo(index) : nullptr;
+}
+
+// ---- Module: identity, initialise, deinitialise, capabilities ----
+
+FFMixed getInfo(FFUInt32 code, FFMixed, FFGLInstance*)
+{
+    const ModuleInfo* info = ModuleInfo::Registered();
+    if (info == nullptr)
+        return pointerResult(nullptr);
+    return code == FF_GET_INFO ? pointerResult(info->GetPluginInfo()) : pointerResult(info->GetPluginExtendedInfo());
+}
+
+FFMixed initialise(FFUInt32, FFMixed, FFGLInstance*)
+{
+    return result(getPrototype() != nullptr ? FF_SUCCESS : FF_FAIL);
+}
+
+FFMixed deinitialise(FFUInt32, FFMixed, FFGLInstance*)
+{
+    delete prototype;
+    prototype = nullptr;
+    return result(FF_SUCCESS);
+}
+
+FFMixed capability(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    if (getPrototype() == nullptr)
+        return result(FF_FAIL);
+    switch (input.UIntValue)
+    {
+    case FF_CAP_SET_TIME:
+    case FF_CAP_MINIMUM_INPUT_FRAMES:
+    case FF_CAP_MAXIMUM_INPUT_FRAMES:
+        return result(FF_SUPPORTED);
+    default:
+        return result(FF_UNSUPPORTED);
+    }
+}
+
+FFMixed shortName(FFUInt32, FFMixed, FFGLInstance*)
+{
+    FFGLInstance* proto = getPrototype();
+    return pointerResult(proto != nullptr ? proto->GetShortName() : nullptr);
+}
+
+FFMixed thumbnail(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    if (auto* request = static_cast<GetThumbnailStruct*>(input.PointerValue))
+        request->width = request->height = 0;
+    return result(FF_FAIL);
+}
+
+// ---- Parameter queries, answered by the prototype ----
+
+FFMixed parameterCount(FFUInt32, FFMixed, FFGLInstance*)
+{
+    FFGLInstance* proto = getPrototype();
+    return result(proto != nullptr ? proto->GetNumParams() : FF_FAIL);
+}
+
+FFMixed parameterName(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    const auto* info = prototypeParameter(input.UIntValue);
+    return pointerResult(info != nullptr ? info->name : nullptr);
+}
+
+FFMixed parameterDefault(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    const auto* info = prototypeParameter(input.UIntValue);
+    if (info == nullptr)
+        return result(FF_FAIL);
+    if (isTextType(info->type))
+        return pointerResult(info->defaultText.c_str());
+    return ffMixedFromFloat(info->defaultValue);
+}
+
+// Codes 15, 31 and 32: one number of the record each.
+FFMixed parameterNumber(FFUInt32 code, FFMixed input, FFGLInstance*)
+{
+    const auto* info = prototypeParameter(input.UIntValue);
+    if (info == nullptr)
+        return result(FF_FAIL);
+    if (code == FF_GET_PARAMETER_TYPE)
+        return result(info->type);
+    if (code == FF_GET_NUM_PARAMETER_ELEMENTS)
+        return result(static_cast<FFUInt32>(info->elements.size()));
+    return result(info->usage);
+}
+
+// Code 35 answers an address (null on failure), code 36 a float.
+FFMixed parameterElement(FFUInt32 code, FFMixed input, FFGLInstance*)
+{
+    const auto* request = static_cast<const GetParameterElementNameStruct*>(input.PointerValue);
+    const bool wantsName = code == FF_GET_PARAMETER_ELEMENT_NAME;
+    const auto* info = request != nullptr ? prototypeParameter(request->ParameterNumber) : nullptr;
+    if (info == nullptr || request->ElementNumber >= info->elements.size())
+        return wantsName ? pointerResult(nullptr) : result(FF_FAIL);
+    const auto& element = info->elements[request->ElementNumber];
+    return wantsName ? pointerResult(element.name.c_str()) : ffMixedFromFloat(element.value);
+}
+
+FFMixed parameterRange(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
+    if (request == nullptr || getPrototype() == nullptr)
+        return result(FF_FAIL);
+    const auto* info = prototypeParameter(request->parameterNumber);
+    request->min = info != nullptr ? info->minimum : 0.0f;
+    request->max = info != nullptr ? info->maximum : 1.0f;
+    return result(FF_SUCCESS);
+}
+
+FFMixed fileExtensionCount(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    if (getPrototype() == nullptr)
+        return result(FF_FAIL);
+    const auto* info = prototypeParameter(input.UIntValue);
+    return result(info != nullptr ? static_cast<FFUInt32>(info->fileExtensions.size()) : 0u);
+}
+
+FFMixed fileExtension(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    const auto* request = static_cast<const GetFileExtensionStruct*>(input.PointerValue);
+    const auto* info = request != nullptr ? prototypeParameter(request->ParameterNumber) : nullptr;
+    if (info == nullptr || request->ExtensionNumber >= info->fileExtensions.size())
+        return pointerResult(nullptr);
+    return pointerResult(info->fileExtensions[request->ExtensionNumber].c_str());
+}
+
+// An instance's own visibility when the host names one, else the prototype's.
+FFMixed parameterVisibility(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    FFGLInstance* owner = instance != nullptr ? instance : getPrototype();
+    const auto* info = owner != nullptr ? owner->FindParamInfo(input.UIntValue) : nullptr;
+    return result(info == nullptr ? FF_FAIL : (info->visible ? 1u : 0u));
+}
+
+// ---- Instance lifecycle ----
+
+FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
+{
+    const auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
+    if (ModuleInfo::Registered() == nullptr || viewport == nullptr)
+        return result(FF_FAIL);
+    FFGLInstance* proto = getPrototype();
+    if (proto == nullptr)
+        return result(FF_FAIL);
+    FFGLInstance* instance = makeInstance();
+    if (instance == nullptr)
+        return result(FF_FAIL);
+
+    // The host is told these defaults; the instance starts with exactly them.
+    for (FFUInt32 i = 0; i < proto->GetNumParams(); ++i)
+    {
+        const auto* info = proto->FindParamInfo(i);
+        if (info == nullptr)
+            continue;
+        const FFResult set = isTextType(info->type) ? instance->SetTextParameter(i, info->defaultText.c_str())
+                                                    : instance->SetFloatParameter(i, info->defaultValue);
+        if (set == FF_FAIL)
+        {
+            delete instance;
+            return result(FF_FAIL);
+        }
+    }
+
+    if (!GLLoader::loadOnce())
+    {
+        delete instance;
+        return result(FF_FAIL);
+    }
+
+    if (instance->InitGL(viewport) != FF_SUCCESS)
+    {
+        instance->DeInitGL();
+        delete instance;
+        return result(FF_FAIL);
+    }
+    return pointerResult(instance);
+}
+
+FFMixed deinstantiate(FFUInt32, FFMixed, FFGLInstance* instance)
+{
+    if (instance->IsConnected())
+    {
+        instance->Disconnect();
+        instance->SetConnected(false);
+    }
+    instance->DeInitGL();
+    delete instance;
+    return result(FF_SUCCESS);
+}
+
+FFMixed connection(FFUInt32 code, FFMixed, FFGLInstance* instance)
+{
+    const bool connect = code == FF_CONNECT;
+    const FFResult answer = connect ? instance->Connect() : instance->Disconnect();
+    if (answer == FF_SUCCESS)
+        instance->SetConnected(connect);
+    return result(answer);
+}
+
+FFMixed resize(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* viewport = static_cast<const FFGLViewportStruct*>(input.PointerValue);
+    return result(viewport != nullptr ? instance->Resize(viewport) : FF_FAIL);
+}
+
+// The first frame connects the instance, as hosts that never send code 21 expect.
+FFMixed processFrame(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    auto* frame = static_cast<ProcessOpenGLStruct*>(input.PointerValue);
+    if (frame == nullptr)
+        return result(FF_FAIL);
+    if (!instance->IsConnected())
+    {
+        instance->Connect();
+        instance->SetConnected(true);
+    }
+    return result(instance->ProcessOpenGL(frame));
+}
+
+// ---- An instance's parameters ----
+
+FFMixed parameterDisplay(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    return pointerResult(instance->GetParameterDisplay(input.UIntValue));
+}
+
+FFMixed setParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* request = static_cast<const SetParameterStruct*>(input.PointerValue);
+    if (request == nullptr)
+        return result(FF_FAIL);
+    const auto* info = prototypeParameter(request->ParameterNumber);
+    if (info != nullptr && isTextType(info->type))
+        return result(instance->SetTextParameter(request->ParameterNumber,
+                                                 static_cast<const char*>(request->NewParameterValue.PointerValue)));
+    return result(
+        instance->SetFloatParameter(request->ParameterNumber, floatFromBits(request->NewParameterValue.UIntValue)));
+}
+
+FFMixed getParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const FFUInt32 index = input.UIntValue;
+    const auto* info = prototypeParameter(index);
+    if (info != nullptr && isTextType(info->type))
+        return pointerResult(instance->GetTextParameter(index));
+    return ffMixedFromFloat(instance->GetFloatParameter(index));
+}
+
+FFMixed setElementValue(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* request = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
+    auto* info = request != nullptr ? instance->FindParamInfo(request->ParameterNumber) : nullptr;
+    if (info == nullptr || request->ElementNumber >= info->elements.size())
+        return result(FF_FAIL);
+    info->elements[request->ElementNumber].value = request->NewParameterValue;
+    return result(FF_SUCCESS);
+}
+
+// With no event array the host asks how many parameters have events pending;
+// with one, up to numEvents of them are handed over and cleared.
+FFMixed parameterEvents(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    auto* request = static_cast<GetParamEventsStruct*>(input.PointerValue);
+    if (request == nullptr)
+        return result(FF_FAIL);
+    auto& records = instance->ParamInfos();
+    if (request->events == nullptr)
+    {
+        FFUInt32 pending = 0;
+        for (const auto& record : records)
+            pending += record.pendingEvents != 0 ? 1u : 0u;
+        request->numEvents = pending;
+        return result(FF_SUCCESS);
+    }
+    FFUInt32 filled = 0;
+    for (auto& record : records)
+    {
+        if (filled >= request->numEvents)
+            break;
+        if (record.pendingEvents == 0)
+            continue;
+        request->events[filled].ParameterNumber = record.ID;
+        request->events[filled].eventFlags = record.pendingEvents;
+        record.pendingEvents = 0;
+        ++filled;
+    }
+    request->numEvents = filled;
+    return result(FF_SUCCESS);
+}
+
+// ---- What the host tells an instance ----
+
+FFMixed inputStatus(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    return result(instance->GetInputStatus(input.UIntValue));
+}
+
+FFMixed setTime(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* time = static_cast<const double*>(input.PointerValue);
+    return result(time != nullptr ? instance->SetTime(*time) : FF_FAIL);
+}
+
+FFMixed setBeat(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* beat = static_cast<const SetBeatinfoStruct*>(input.PointerValue);
+    if (beat == nullptr)
+        return result(FF_FAIL);
+    instance->SetBeatInfo(beat->bpm, beat->barPhase);
+    return result(FF_SUCCESS);
+}
+
+FFMixed setHostInfo(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    const auto* host = static_cast<const SetHostinfoStruct*>(input.PointerValue);
+    if (host == nullptr)
+        return result(FF_FAIL);
+    instance->SetHostInfo(host->name, host->version);
+    return result(FF_SUCCESS);
+}
+
+FFMixed setSampleRate(FFUInt32, FFMixed input, FFGLInstance* instance)
+{
+    instance->SetSampleRate(input.UIntValue);
+    return result(FF_SUCCESS);
+}
+
+// ---- The code table ----
+
+using Handler = FFMixed (*)(FFUInt32 code, FFMixed input, FFGLInstance* instance);
+
+enum class Needs
+{
+    module,  // answered whatever instance the host passes
+    instance // fails without one
+};
+
+struct CodeEntry
+{
+    FFUInt32 code;
+    Needs needs;
+    Handler handler;
+};
+
+// Codes not listed (1, 3, 11, 12, 14, ...) fail.
+// clang-format off
+constexpr CodeEntry codeTable[] = {
+    // code                                  needs              handler
+    {FF_GET_INFO,                            Needs::module,     getInfo},
+    {FF_DEINITIALISE,                        Needs::module,     deinitialise},
+    {FF_GET_NUM_PARAMETERS,                  Needs::module,     parameterCount},
+    {FF_GET_PARAMETER_NAME,                  Needs::module,     parameterName},
+    {FF_GET_PARAMETER_DEFAULT,               Needs::module,     parameterDefault},
+    {FF_GET_PARAMETER_DISPLAY,               Needs::instance,   parameterDisplay},
+    {FF_SET_PARAMETER,                       Needs::instance,   setParameter},
+    {FF_GET_PARAMETER,                       Needs::instance,   getParameter},
+    {FF_GET_PLUGIN_CAPS,                     Needs::module,     capability},
+    {FF_GET_EXTENDED_INFO,                   Needs::module,     getInfo},
+    {FF_GET_PARAMETER_TYPE,                  Needs::module,     parameterNumber},
+    {FF_GET_INPUT_STATUS,                    Needs::instance,   inputStatus},
+    {FF_PROCESS_OPENGL,                      Needs::instance,   processFrame},
+    {FF_INSTANTIATE_GL,                      Needs::module,     instantiate},
+    {FF_DEINSTANTIATE_GL,                    Needs::instance,   deinstantiate},
+    {FF_SET_TIME,                            Needs::instance,   setTime},
+    {FF_CONNECT,                             Needs::instance,   connection},
+    {FF_DISCONNECT,                          Needs::instance,   connection},
+    {FF_RESIZE,                              Needs::instance,   resize},
+    {FF_GET_NUM_PARAMETER_ELEMENTS,          Needs::module,     parameterNumber},
+    {FF_GET_PARAMETER_USAGE,                 Needs::module,     parameterNumber},
+    {FF_GET_PLUGIN_SHORT_NAME,               Needs::module,     shortName},
+    {FF_INITIALISE_V2,                       Needs::module,     initialise},
+    {FF_GET_PARAMETER_ELEMENT_NAME,          Needs::module,     parameterElement},
+    {FF_GET_PARAMETER_ELEMENT_VALUE,         Needs::module,     parameterElement},
+    {FF_SET_PARAMETER_ELEMENT_VALUE,         Needs::instance,   setElementValue},
+    {FF_SET_BEATINFO,                        Needs::instance,   setBeat},
+    {FF_SET_HOSTINFO,                        Needs::instance,   setHostInfo},
+    {FF_SET_SAMPLERATE,                      Needs::instance,   setSampleRate},
+    {FF_GET_RANGE,                           Needs::module,     parameterRange},
+    {FF_GET_THUMBNAIL,                       Needs::module,     thumbnail},
+    {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS,   Needs::module,     fileExtensionCount},
+    {FF_GET_FILE_PARAMETER_EXTENSION,        Needs::module,     fileExtension},
+    {FF_GET_PARAMETER_VISIBILITY,            Needs::module,     parameterVisibility},
+    {FF_GET_PARAMETER_EVENTS,                Needs::instance,   parameterEvents},
+};
+// clang-format on
+
+const CodeEntry* findCode(FFUInt32 code)
+{
+    for (const auto& entry : codeTable)
+        if (entry.code == code)
+            return &entry;
+    return nullptr;
+}
+} // namespace
+
+extern "C" FF_PLUGIN_EXPORT FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID)
+{
+    auto* instance = static_cast<FFGLInstance*>(instanceID);
+    const CodeEntry* entry = findCode(functionCode);
+    if (entry == nullptr || (entry->needs == Needs::instance && instance == nullptr))
+        return result(FF_FAIL);
+    return entry->handler(functionCode, inputValue, instance);
+}
