@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev libepoxy-dev
   libopencv-dev
   juce-modules-source libfreetype-dev libpng-dev libjpeg-dev
