@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,7 +86,9 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("skeinfly-render-test-" + std::string(info->name()));
+        // The process id keeps apart two suites running at once on one machine.
+        folder = fs::temp_directory_path() /
+                 ("skeinfly-render-test-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
