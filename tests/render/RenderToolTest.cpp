@@ -330,7 +330,7 @@ TEST_F(RenderToolTest, PassThroughOutputEqualsItsInput)
         if (cases[i].flipped)
             cv::flip(input, expected, 0);
         EXPECT_EQ(differingPixels(cv::imread(at("out" + std::to_string(i) + ".png")), expected), 0);
-        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "no capture parameters, no capture count";
+        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "only Skeinfly gets a capture count";
     }
 }
 
