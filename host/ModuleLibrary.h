@@ -21,7 +21,6 @@ public:
     // Harmless when nothing is open.
     void close();
 
-    bool isOpen() const { return handle != nullptr; }
     const std::string& error() const { return lastError; }
 
 private:
