@@ -4,10 +4,15 @@
 
 void InputTexture::create(const TestPicture& picture, GLenum filter)
 {
+    create(picture.width(), picture.height(), picture.rgba().data(), filter);
+}
+
+void InputTexture::create(int width, int height, const unsigned char* rgba, GLenum filter)
+{
     release();
-    const auto width = static_cast<FFUInt32>(picture.width());
-    const auto height = static_cast<FFUInt32>(picture.height());
-    texture = {width, height, width, height, upload(picture.width(), picture.height(), picture.rgba().data(), filter)};
+    const auto w = static_cast<FFUInt32>(width);
+    const auto h = static_cast<FFUInt32>(height);
+    texture = {w, h, w, h, upload(width, height, rgba, filter)};
 }
 
 void InputTexture::release()

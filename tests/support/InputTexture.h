@@ -19,6 +19,9 @@ public:
     // Uploads the picture (context current); filter is the minifying and
     // magnifying filter.
     void create(const TestPicture& picture, GLenum filter = GL_NEAREST);
+    // The same for pixels from elsewhere: width x height RGBA8 texels,
+    // tightly packed, bottom row first.
+    void create(int width, int height, const unsigned char* rgba, GLenum filter = GL_NEAREST);
     // Deletes the texture (context current); harmless twice.
     void release();
 
