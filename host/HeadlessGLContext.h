@@ -1,5 +1,7 @@
-// An OpenGL core-profile context with no window: EGL on Mesa's surfaceless
-// platform. Used by the tests, the benchmarks and the offline renderer.
+// An OpenGL core-profile context with no window, for the renderer, the soak,
+// the fuzzer, the tests and the benchmarks. Making one is the platform's
+// business: EGL on Mesa's surfaceless platform in HeadlessGLContextEGL.cpp;
+// what does not depend on it is in HeadlessGLContext.cpp.
 #pragma once
 
 #include <string>
@@ -25,6 +27,7 @@ public:
     std::string description() const;
 
 private:
+    // The platform's handles: EGLDisplay and EGLContext.
     void* display = nullptr;
     void* context = nullptr;
     std::string lastError;

@@ -1,7 +1,5 @@
 #include "LoadedModule.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 LoadedModule::~LoadedModule()
@@ -12,20 +10,16 @@ LoadedModule::~LoadedModule()
 bool LoadedModule::load(const std::string& path)
 {
     unload();
-    // RTLD_LOCAL: the module's symbols stay its own, as in a real host.
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    if (!library.open(path))
     {
-        const char* why = dlerror();
-        lastError = "cannot load " + path + ": " + (why != nullptr ? why : "unknown error");
+        lastError = "cannot load " + path + ": " + library.error();
         return false;
     }
-    plugMain = reinterpret_cast<FFPlugMainFunc>(dlsym(handle, "plugMain"));
+    plugMain = reinterpret_cast<FFPlugMainFunc>(library.symbol("plugMain"));
     if (plugMain == nullptr)
     {
         lastError = path + " is not an FFGL plug-in: it has no plugMain";
-        dlclose(handle);
-        handle = nullptr;
+        library.close();
         return false;
     }
     return true;
@@ -33,9 +27,7 @@ bool LoadedModule::load(const std::string& path)
 
 void LoadedModule::unload()
 {
-    if (handle != nullptr)
-        dlclose(handle);
-    handle = nullptr;
+    library.close();
     plugMain = nullptr;
 }
 

@@ -1,8 +1,10 @@
-// An FFGL 2.1 module as a host sees it: loaded with dlopen, reached only
-// through its plugMain. Typed wrappers for the codes a host sends.
+// An FFGL 2.1 module as a host sees it: loaded by the system's loader,
+// reached only through its plugMain. Typed wrappers for the codes a host
+// sends.
 #pragma once
 
 #include "FFGL.h"
+#include "ModuleLibrary.h"
 
 #include <string>
 #include <vector>
@@ -69,7 +71,7 @@ public:
     static std::string fieldText(const char* field, std::size_t width);
 
 private:
-    void* handle = nullptr;
+    ModuleLibrary library;
     FFPlugMainFunc plugMain = nullptr;
     std::string lastError;
 };

@@ -5,6 +5,9 @@
 // identifiers are ones the module handed out, or null.
 #include "FFGL.h"
 #include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
+#include "TestPicture.h"
 
 #include <epoxy/gl.h>
 
@@ -72,9 +75,8 @@ private:
 struct GLResources
 {
     HeadlessGLContext context;
-    GLuint hostTexture = 0;
-    GLuint hostFramebuffer = 0;
-    GLuint inputTexture = 0;
+    HostFramebuffer host;
+    InputTexture input;
     bool ready = false;
 
     GLResources()
@@ -84,30 +86,18 @@ struct GLResources
             std::fprintf(stderr, "fuzzer: no GL context (%s); GL codes run without one\n", context.error().c_str());
             return;
         }
-        glGenTextures(1, &hostTexture);
-        glBindTexture(GL_TEXTURE_2D, hostTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &hostFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-        glViewport(0, 0, 64, 64);
+        host.create(64, 64);
 
-        std::vector<std::uint8_t> picture(64 * 64 * 4);
+        // Rings and a diagonal band: outlines of several kinds.
+        TestPicture picture(64, 64);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
             {
-                // Rings and a diagonal band: outlines of several kinds.
                 const int d = (x - 32) * (x - 32) + (y - 32) * (y - 32);
-                const bool on = (d / 60) % 2 == 0 || std::abs(x - y) < 3;
-                auto* p = &picture[static_cast<std::size_t>((y * 64 + x) * 4)];
-                p[0] = p[1] = p[2] = on ? 255 : 0;
-                p[3] = static_cast<std::uint8_t>(x * 4);
+                const auto on = static_cast<unsigned char>((d / 60) % 2 == 0 || std::abs(x - y) < 3 ? 255 : 0);
+                picture.set(x, y, {on, on, on, static_cast<unsigned char>(x * 4)});
             }
-        glGenTextures(1, &inputTexture);
-        glBindTexture(GL_TEXTURE_2D, inputTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        input.create(picture, GL_NEAREST);
         ready = true;
     }
 };
@@ -225,14 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (code == FF_PROCESS_OPENGL)
         {
             FFGLTextureStruct texture{in.u32() % 129u, in.u32() % 129u, in.u32() % 129u, in.u32() % 129u,
-                                      resources.inputTexture};
+                                      resources.input.record().Handle};
             if (in.byte() % 8 == 0)
                 texture.Handle = 0;
             FFGLTextureStruct* textures[2] = {in.byte() % 8 == 0 ? nullptr : &texture, &texture};
             ProcessOpenGLStruct frame{in.u32() % 3u, in.byte() % 8 == 0 ? nullptr : textures,
-                                      resources.hostFramebuffer};
+                                      resources.host.framebuffer()};
             if (resources.ready)
-                glBindFramebuffer(GL_FRAMEBUFFER, resources.hostFramebuffer);
+                glBindFramebuffer(GL_FRAMEBUFFER, resources.host.framebuffer());
             plugMain(code, pointer(nullRecord ? nullptr : &frame), instance);
             continue;
         }

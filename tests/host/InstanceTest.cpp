@@ -1,5 +1,6 @@
 // GL instances made, driven and released through plugMain on a real
 // headless context, as a host does.
+#include "ExpectedParameters.h"
 #include "ModuleTest.h"
 
 namespace
@@ -11,14 +12,9 @@ TEST_F(ModuleGLTest, NewInstanceStartsWithTheHostDefaults)
 {
     FFInstanceID instance = module().instantiate(width, height);
     ASSERT_NE(instance, nullptr);
-    struct Case
-    {
-        FFUInt32 index;
-        float value;
-    };
-    for (const Case c : {Case{6, 0.05f}, Case{0, 0.2f}, Case{18, 0.0f}, Case{20, 2.0f}, Case{21, 2.0f}, Case{22, 1.0f},
-                         Case{31, 0.25f}})
-        EXPECT_EQ(module().getParameter(instance, c.index), c.value) << "parameter " << c.index;
+    for (FFUInt32 i = 0; i < expected::parameters.size(); ++i)
+        EXPECT_EQ(module().getParameter(instance, i), expected::parameters[i].defaultValue)
+            << expected::parameters[i].name;
     EXPECT_EQ(module().getParameter(instance, 40), 0.0f);
 
     EXPECT_EQ(module().setParameter(instance, 40, 0.9f), FF_SUCCESS) << "an unknown index is ignored";

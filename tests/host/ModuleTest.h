@@ -5,7 +5,9 @@
 
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "LoadedModule.h"
+#include "TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +44,8 @@ protected:
             return;
         ASSERT_TRUE(module().loaded());
         ASSERT_TRUE(host.create(width, height));
-        std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
         // A bright square in the middle gives the effect an outline to trace.
-        for (int y = height / 4; y < 3 * height / 4; ++y)
-            for (int x = width / 4; x < 3 * width / 4; ++x)
-                for (int c = 0; c < 4; ++c)
-                    picture[static_cast<std::size_t>((y * width + x) * 4 + c)] = 255;
-        input = {static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), static_cast<FFUInt32>(width),
-                 static_cast<FFUInt32>(height), makeTexture(width, height, picture)};
+        input.create(TestPicture(width, height).box(width / 4, height / 4, 3 * width / 4, 3 * height / 4));
     }
     void TearDown() override
     {
@@ -57,16 +53,19 @@ protected:
         {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             host.release();
-            glDeleteTextures(1, &input.Handle);
+            input.release();
         }
         GLTest::TearDown();
     }
     static LoadedModule& module() { return skeinflyModule(); }
 
-    FFUInt32 frame(FFInstanceID instance) { return module().processFrame(instance, input, host.framebuffer()); }
+    FFUInt32 frame(FFInstanceID instance)
+    {
+        return module().processFrame(instance, input.record(), host.framebuffer());
+    }
 
     static constexpr int width = 64;
     static constexpr int height = 48;
     HostFramebuffer host;
-    FFGLTextureStruct input{};
+    InputTexture input;
 };

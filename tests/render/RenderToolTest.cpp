@@ -1,5 +1,6 @@
 // skeinfly-render end to end: the built program drives the real Skeinfly
 // module and small test modules through plugMain, on tiny sizes.
+#include "ExpectedParameters.h"
 #include "ProgramRun.h"
 
 #include <opencv2/core.hpp>
@@ -14,53 +15,62 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct ExpectedParameter
+// One parameter row of --list and the element rows under it.
+struct ListedParameter
 {
-    const char* name;
-    int type;
-    float defaultValue;
+    std::string name;
+    int type = -1;
+    float defaultValue = 0.0f;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    std::vector<std::pair<std::string, float>> elements;
 };
 
-// The 32 parameters as a host receives them: names cut to 16 bytes.
-const ExpectedParameter skeinflyParameters[] = {
-    {"Speed", 10, 0.2f},
-    {"Strictness", 10, 0.1f},
-    {"Wobble", 10, 0.1f},
-    {"Flyover", 10, 0.11f},
-    {"Scale", 10, 0.35f},
-    {"Num particles", 10, 0.25f},
-    {"Sample channel", 11, 0.05f},
-    {"Threshold", 10, 0.5f},
-    {"Sample scale", 10, 0.25f},
-    {"Auto update", 0, 0.0f},
-    {"update", 1, 0.0f},
-    {"Single Shape", 0, 0.0f},
-    {"speedfactor", 10, 0.02f},
-    {"totalFade", 10, 1.0f},
-    {"Tale Size", 10, 0.3f},
-    {"Tale", 10, 0.8f},
-    {"Blur A", 10, 0.0f},
-    {"Blur B", 10, 0.06f},
-    {"Blend", 11, 0.0f},
-    {"Color 1", 200, 0.123f},
-    {"Color 1_saturati", 201, 2.0f},
-    {"Color 1_brighthn", 202, 2.0f},
-    {"Color 1_alpha", 203, 1.0f},
-    {"Color 2", 200, 0.234f},
-    {"Color 2_saturati", 201, 2.0f},
-    {"Color 2_brighthn", 202, 2.0f},
-    {"Color 2_alpha", 203, 1.0f},
-    {"Color 3", 200, 0.345f},
-    {"Color 3_saturati", 201, 2.0f},
-    {"Color 3_brighthn", 202, 2.0f},
-    {"Color 3_alpha", 203, 1.0f},
-    {"Content Alpha", 10, 0.25f},
-};
+// Parameter rows read: index, quoted name, type name with its code in
+// brackets, default, "MIN to MAX"; element rows: element N: "NAME" = VALUE.
+std::map<int, ListedParameter> listedParameters(const std::string& listing)
+{
+    std::map<int, ListedParameter> rows;
+    ListedParameter* last = nullptr;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto open = line.find('"');
+        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos)
+            continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        if (line.rfind("        element ", 0) == 0 && last != nullptr)
+        {
+            const auto equals = line.find("= ", close);
+            if (equals != std::string::npos)
+                last->elements.emplace_back(name, std::stof(line.substr(equals + 2)));
+            continue;
+        }
+        const auto code = line.find('(', close);
+        const auto codeEnd = code == std::string::npos ? code : line.find(')', code);
+        if (line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2])) ||
+            codeEnd == std::string::npos)
+            continue;
+        ListedParameter row;
+        row.name = name;
+        row.type = std::stoi(line.substr(code + 1, codeEnd - code - 1));
+        std::istringstream rest(line.substr(codeEnd + 1));
+        std::string defaultValue, minimum, to, maximum;
+        rest >> defaultValue >> minimum >> to >> maximum;
+        row.defaultValue = std::stof(defaultValue);
+        row.minimum = std::stof(minimum);
+        row.maximum = std::stof(maximum);
+        last = &(rows[std::stoi(line.substr(2))] = row);
+    }
+    return rows;
+}
 
 // Skips (never passes) a test on a machine where the renderer finds no
 // headless OpenGL context.
@@ -76,7 +86,9 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / ("skeinfly-render-test-" + std::string(info->name()));
+        // The process id keeps apart two suites running at once on one machine.
+        folder = fs::temp_directory_path() /
+                 ("skeinfly-render-test-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -140,39 +152,21 @@ TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
                              "Version:     1.1", "About:       Tesselwerk", "Parameters:  32"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 
-    // Rows: index, quoted name, type name with its code in brackets, default.
-    std::map<int, std::vector<std::string>> rows;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-    {
-        const auto open = line.find('"');
-        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
-        const auto code = close == std::string::npos ? close : line.find('(', close);
-        const auto codeEnd = code == std::string::npos ? code : line.find(')', code);
-        if (line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2])) ||
-            codeEnd == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(codeEnd + 1));
-        std::string defaultValue;
-        rest >> defaultValue;
-        rows[std::stoi(line.substr(2))] = {line.substr(open + 1, close - open - 1),
-                                           line.substr(code + 1, codeEnd - code - 1), defaultValue};
-    }
+    auto rows = listedParameters(run.out);
     ASSERT_EQ(rows.size(), 32u) << run.out;
     for (int i = 0; i < 32; ++i)
     {
         SCOPED_TRACE("parameter " + std::to_string(i));
-        const auto& expected = skeinflyParameters[i];
-        EXPECT_EQ(rows[i][0], expected.name);
-        EXPECT_EQ(std::stoi(rows[i][1]), expected.type);
-        EXPECT_FLOAT_EQ(std::stof(rows[i][2]), expected.defaultValue);
+        const auto& listed = rows[i];
+        const auto& wanted = expected::parameters[static_cast<std::size_t>(i)];
+        EXPECT_EQ(listed.name, wanted.name);
+        EXPECT_EQ(listed.type, static_cast<int>(wanted.type));
+        EXPECT_FLOAT_EQ(listed.defaultValue, wanted.defaultValue);
+        EXPECT_FLOAT_EQ(listed.minimum, wanted.minimum);
+        EXPECT_FLOAT_EQ(listed.maximum, wanted.maximum);
+        // The listing prints each value so that it reads back as the same float.
+        EXPECT_EQ(listed.elements, wanted.elements);
     }
-
-    for (const char* element : {"element 0: \"Luminance\" = 0.05", "element 1: \"Red\" = 0.15",
-                                "element 5: \"Hue\" = 0.55", "element 6: \"Saturtation\" = 0.65",
-                                "element 7: \"Alpha\" = 0.75", "element 0: \"Alpha\" = 0", "element 1: \"Add\" = 1"})
-        EXPECT_NE(run.out.find(element), std::string::npos) << element;
-    EXPECT_EQ(run.out.find("element 8:"), std::string::npos) << "\"Sample channel\" has 8 elements";
 }
 
 TEST_F(RenderToolTest, DemoRenderWritesEveryKindOfOutput)
@@ -336,7 +330,7 @@ TEST_F(RenderToolTest, PassThroughOutputEqualsItsInput)
         if (cases[i].flipped)
             cv::flip(input, expected, 0);
         EXPECT_EQ(differingPixels(cv::imread(at("out" + std::to_string(i) + ".png")), expected), 0);
-        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "no capture parameters, no capture count";
+        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "only Skeinfly gets a capture count";
     }
 }
 

@@ -8,7 +8,9 @@
 // with several instances alive at once, rendered interleaved.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "LoadedModule.h"
+#include "TestPicture.h"
 
 #include <epoxy/gl.h>
 
@@ -40,33 +42,6 @@ int liveGLNames(GLuint upTo)
                 glIsProgram(name) + glIsShader(name) + glIsVertexArray(name);
     return live;
 }
-
-struct Host
-{
-    HostFramebuffer target;
-    GLuint input = 0;
-
-    void create(int width, int height)
-    {
-        target.create(width, height);
-
-        // Many shapes, so that every capture has real work to do.
-        std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const bool on = ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4;
-                auto* p = &picture[static_cast<std::size_t>((y * width + x) * 4)];
-                p[0] = p[1] = p[2] = on ? 255 : 0;
-                p[3] = 255;
-            }
-        glGenTextures(1, &input);
-        glBindTexture(GL_TEXTURE_2D, input);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-};
 
 bool parseCount(const char* text, long& value)
 {
@@ -113,9 +88,15 @@ int main(int argc, char** argv)
     }
 
     constexpr int width = 640, height = 360;
-    Host host;
-    host.create(width, height);
-    const FFGLTextureStruct input{width, height, width, height, host.input};
+    HostFramebuffer target;
+    target.create(width, height);
+    // Many shapes, so that every capture has real work to do.
+    InputTexture inputTexture;
+    inputTexture.create(
+        TestPicture(width, height, TestPicture::black)
+            .paint([](int x, int y) { return ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4; }),
+        GL_LINEAR);
+    const FFGLTextureStruct& input = inputTexture.record();
     const GLuint namesBefore = 64;
     const int liveBefore = liveGLNames(namesBefore + 4096);
     bool failed = false;
@@ -132,7 +113,7 @@ int main(int argc, char** argv)
     for (long f = 0; f < frames; ++f)
     {
         module.setTime(instance, static_cast<double>(f) / 60.0);
-        if (module.processFrame(instance, input, host.target.framebuffer()) != FF_SUCCESS)
+        if (module.processFrame(instance, input, target.framebuffer()) != FF_SUCCESS)
         {
             std::fprintf(stderr, "skeinfly-soak: frame %ld failed\n", f);
             failed = true;
@@ -176,7 +157,7 @@ int main(int argc, char** argv)
         }
         for (int f = 0; f < 3; ++f)
             for (FFInstanceID made : instances)
-                if (module.processFrame(made, input, host.target.framebuffer()) != FF_SUCCESS)
+                if (module.processFrame(made, input, target.framebuffer()) != FF_SUCCESS)
                     failed = true;
         for (FFInstanceID made : instances)
             module.deinstantiate(made);

@@ -1,5 +1,7 @@
 #include "GLTest.h"
 
+#include "InputTexture.h"
+
 HeadlessGLContext& GLTest::context()
 {
     static HeadlessGLContext instance;
@@ -26,17 +28,7 @@ void GLTest::TearDown()
 
 GLuint GLTest::makeTexture(int width, int height, const std::vector<unsigned char>& rgba)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.empty() ? nullptr : rgba.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    return InputTexture::upload(width, height, rgba.empty() ? nullptr : rgba.data(), GL_NEAREST);
 }
 
 std::vector<unsigned char> GLTest::readPixels(GLuint framebuffer, int width, int height)

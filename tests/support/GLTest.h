@@ -19,8 +19,10 @@ protected:
     // The process-wide context (made once; tests share it).
     static HeadlessGLContext& context();
 
-    // A texture of w x h RGBA8 texels, bottom row first, and an FBO over one.
+    // A texture of w x h RGBA8 texels, bottom row first, nearest filtering;
+    // the caller deletes it. Empty rgba leaves the texels undefined.
     static GLuint makeTexture(int width, int height, const std::vector<unsigned char>& rgba);
+    // The framebuffer's RGBA8 pixels, bottom row first.
     static std::vector<unsigned char> readPixels(GLuint framebuffer, int width, int height);
     // Empties GL's error queue and answers the first error, or GL_NO_ERROR.
     static GLenum drainErrors();

@@ -206,16 +206,6 @@ bool ParameterPlan::build(const std::vector<LoadedModule::Parameter>& parameters
         }
         named.insert(index);
     }
-
-    for (std::size_t i = 0; i < table.size(); ++i)
-    {
-        if (table[i].name == "update")
-            updateIndex = static_cast<int>(i);
-        else if (table[i].name == "Auto update")
-            autoUpdateIndex = static_cast<int>(i);
-        else if (table[i].name == "Single Shape")
-            singleShapeIndex = static_cast<int>(i);
-    }
     return true;
 }
 
@@ -246,14 +236,4 @@ std::vector<std::pair<FFUInt32, float>> ParameterPlan::changes(int frame) const
             result.emplace_back(i, now);
     }
     return result;
-}
-
-bool ParameterPlan::captureRequested(int frame) const
-{
-    if (!tracksCapture())
-        return false;
-    auto on = [&](int index, int f) { return index >= 0 && value(static_cast<FFUInt32>(index), f) > 0.5f; };
-    if (frame == 0 || on(updateIndex, frame) || on(autoUpdateIndex, frame))
-        return true;
-    return on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
 }

@@ -27,13 +27,6 @@ public:
     // parameter the command line named, later the ones whose value changes.
     std::vector<std::pair<FFUInt32, float>> changes(int frame) const;
 
-    // The host sees nothing inside a module; for a module with shape-capture
-    // parameters ("update", "Auto update", "Single Shape") it can still tell
-    // on which frames it asked for a capture: the first frame, an "update"
-    // event, "Auto update" on, a change of "Single Shape".
-    bool tracksCapture() const { return updateIndex >= 0 || autoUpdateIndex >= 0 || singleShapeIndex >= 0; }
-    bool captureRequested(int frame) const;
-
 private:
     bool find(const std::string& name, const char* option, std::size_t& index, std::string& error) const;
     bool parseValue(std::size_t index, const std::string& text, float& value, std::string& error) const;
@@ -45,7 +38,4 @@ private:
     std::map<std::size_t, std::pair<float, float>> rampValues;
     std::map<std::size_t, std::set<int>> eventFrames;
     int frameCount = 1;
-    int updateIndex = -1;
-    int autoUpdateIndex = -1;
-    int singleShapeIndex = -1;
 };

@@ -34,6 +34,12 @@ std::string RenderHost::moduleName() const
     return info != nullptr ? LoadedModule::fieldText(info->PluginName, 16) : std::string("?");
 }
 
+std::string RenderHost::moduleIdentifier() const
+{
+    const PluginInfoStruct* info = plugin.loaded() ? plugin.info() : nullptr;
+    return info != nullptr ? LoadedModule::fieldText(info->PluginUniqueID, 4) : std::string();
+}
+
 bool RenderHost::openModule(const std::string& path, std::string& error)
 {
     if (!plugin.load(path))
@@ -111,28 +117,15 @@ int RenderHost::start(cv::Size inputSize, cv::Size outputSize, bool powerOfTwo, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     inputTexture.Handle = texture;
 
-    // The host's framebuffer: an RGBA8 colour texture of the output size and
-    // a depth-stencil buffer, as a host's render target has.
-    glGenTextures(1, &colourTexture);
-    glBindTexture(GL_TEXTURE_2D, colourTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, output.width, output.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, output.width, output.height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    // The host's framebuffer: colour and depth-stencil of the output size,
+    // as a host's render target has. The instance is made with no
+    // framebuffer bound; frames bind it.
+    const bool complete = target.create(output.width, output.height, true);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
+    if (!complete)
     {
         char code[16];
-        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(status));
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(target.status()));
         error = std::string("the host framebuffer is incomplete (status ") + code + ")";
         return ExitCode::graphics;
     }
@@ -172,15 +165,14 @@ bool RenderHost::renderFrame(const std::vector<std::pair<FFUInt32, float>>& chan
     if (timeSupported)
         plugin.setTime(instance, seconds);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(0, 0, output.width, output.height);
+    target.bind();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Only the module's own work counts, so the host's work is finished first.
     glFinish();
 
     const auto begin = std::chrono::steady_clock::now();
-    const FFUInt32 answer = plugin.processFrame(instance, inputTexture, framebuffer);
+    const FFUInt32 answer = plugin.processFrame(instance, inputTexture, target.framebuffer());
     glFinish();
     const auto end = std::chrono::steady_clock::now();
     milliseconds = std::chrono::duration<double, std::milli>(end - begin).count();
@@ -202,7 +194,7 @@ bool RenderHost::renderFrame(const std::vector<std::pair<FFUInt32, float>>& chan
 cv::Mat RenderHost::readFrame() const
 {
     cv::Mat rgba(output.height, output.width, CV_8UC4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, output.width, output.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -221,18 +213,12 @@ void RenderHost::stop()
         if (instance != nullptr)
             plugin.deinstantiate(instance);
         instance = nullptr;
-        if (framebuffer != 0)
-            glDeleteFramebuffers(1, &framebuffer);
-        if (depthBuffer != 0)
-            glDeleteRenderbuffers(1, &depthBuffer);
-        if (colourTexture != 0)
-            glDeleteTextures(1, &colourTexture);
+        target.release();
         if (inputTexture.Handle != 0)
         {
             GLuint texture = inputTexture.Handle;
             glDeleteTextures(1, &texture);
         }
-        framebuffer = depthBuffer = colourTexture = 0;
         inputTexture.Handle = 0;
         context.destroy();
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
 #include "LoadedModule.h"
 
 #include <opencv2/core.hpp>
@@ -28,6 +29,8 @@ public:
     const LoadedModule& module() const { return plugin; }
     const std::vector<LoadedModule::Parameter>& parameters() const { return parameterTable; }
     std::string moduleName() const;
+    // The four-character identifier of code 0, "" before a module is open.
+    std::string moduleIdentifier() const;
 
     // Makes the GL context and objects and instantiates the effect at the
     // output size. Answers an ExitCode: ok, graphics, or module when the
@@ -60,8 +63,6 @@ private:
     bool initialised = false;
     FFInstanceID instance = nullptr;
     FFGLTextureStruct inputTexture{};
-    unsigned int framebuffer = 0;
-    unsigned int colourTexture = 0;
-    unsigned int depthBuffer = 0;
+    HostFramebuffer target;
     cv::Size output;
 };

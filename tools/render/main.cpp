@@ -9,6 +9,7 @@
 #include "ParameterPlan.h"
 #include "ProgressReporter.h"
 #include "RenderHost.h"
+#include "SkeinflyProfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,8 @@ int run(int argc, const char* const* argv)
     ParameterPlan plan;
     if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error))
         return fail(ExitCode::usage, error);
+    SkeinflyProfile skeinfly;
+    skeinfly.attach(host.moduleIdentifier(), host.parameters());
     if (!sink.open(outputSize, fps, frames, error))
         return fail(ExitCode::output, error);
 
@@ -111,7 +114,7 @@ int run(int argc, const char* const* argv)
         if (!host.renderFrame(plan.changes(frame), frame / fps, ms, error))
             return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
         timings.add(ms);
-        if (plan.captureRequested(frame))
+        if (skeinfly.captureRequested(plan, frame))
             ++captures;
         if (sink.wantsFrame(frame) && !sink.write(frame, host.readFrame(), error))
             return fail(ExitCode::output, error);
@@ -129,7 +132,7 @@ int run(int argc, const char* const* argv)
         std::cout << "Wrote " << line << "\n";
     std::cout << "Time per frame (code 17, GPU work finished): median " << milliseconds(timings.median())
               << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
-    if (plan.tracksCapture())
+    if (skeinfly.attached())
         std::cout << "Shape capture requested on " << captures << " of " << frames
                   << " frames (first frame, update events, Auto update, Single Shape changes)\n";
     return ExitCode::ok;

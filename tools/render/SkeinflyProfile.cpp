@@ -1,0 +1,28 @@
+#include "SkeinflyProfile.h"
+
+bool SkeinflyProfile::attach(const std::string& identifier, const std::vector<LoadedModule::Parameter>& parameters)
+{
+    updateIndex = autoUpdateIndex = singleShapeIndex = -1;
+    if (identifier != "QSfw")
+        return false;
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (parameters[i].name == "update")
+            updateIndex = static_cast<int>(i);
+        else if (parameters[i].name == "Auto update")
+            autoUpdateIndex = static_cast<int>(i);
+        else if (parameters[i].name == "Single Shape")
+            singleShapeIndex = static_cast<int>(i);
+    }
+    return attached();
+}
+
+bool SkeinflyProfile::captureRequested(const ParameterPlan& plan, int frame) const
+{
+    if (!attached())
+        return false;
+    auto on = [&](int index, int f) { return index >= 0 && plan.value(static_cast<FFUInt32>(index), f) > 0.5f; };
+    if (frame == 0 || on(updateIndex, frame) || on(autoUpdateIndex, frame))
+        return true;
+    return on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
+}
