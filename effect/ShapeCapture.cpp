@@ -94,17 +94,14 @@ void ShapeCapture::renderSample(EffectBase& plugin, const ProcessOpenGLStruct* f
 
     if (canDraw)
     {
+        // The sampling mode: the chosen channel against the threshold, the
+        // viewport's picture scaled into the sample.
         glUseProgram(plugin.mainProgram.name());
-        plugin.uploadParameters();
         plugin.mainProgram.setFloat("use", 0.0f);
         plugin.mainProgram.setFloat("type", sampleChannel);
         plugin.mainProgram.setVec2("zoom", static_cast<float>(plugin.viewportWidth) / static_cast<float>(sw),
                                    static_cast<float>(plugin.viewportHeight) / static_cast<float>(sh));
-        glUniform2f(plugin.maxstLocation, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
-                    static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, input->Handle);
-        plugin.screenQuad.draw();
+        plugin.drawThroughMainProgram(input);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 

@@ -171,13 +171,22 @@ FFResult EffectBase::DeInitGL()
 
 void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
 {
+    const FFGLTextureStruct* input = nullptr;
+    if (usesInputTexture && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
+        input = frame->inputTextures[0];
+    drawThroughMainProgram(input);
+
+    if (input != nullptr)
+        glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}
+
+void EffectBase::drawThroughMainProgram(const FFGLTextureStruct* input)
+{
     if (mainProgram.name() != 0)
         glUseProgram(mainProgram.name());
     uploadParameters();
 
-    const FFGLTextureStruct* input = nullptr;
-    if (usesInputTexture && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
-        input = frame->inputTextures[0];
     if (input != nullptr)
     {
         if (mainProgram.name() != 0)
@@ -188,8 +197,4 @@ void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
     }
 
     screenQuad.draw();
-
-    if (input != nullptr)
-        glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
 }

@@ -38,6 +38,12 @@ public:
     // Draws the first input texture through the main program over the whole
     // viewport into the bound draw framebuffer; leaves program 0 current.
     void drawContent(const ProcessOpenGLStruct* frame);
+    // The one draw of the main program, shared by the content pass and an
+    // effect's own passes: makes the main program current (when it built),
+    // writes every parameter and, for an input, "maxst", binds the input's
+    // texture on unit 0 and draws the full-screen quad into the bound draw
+    // framebuffer. A null input (a source) draws with no picture bound.
+    void drawThroughMainProgram(const FFGLTextureStruct* input);
 
     const bool colorGroupsIncludeAlpha = true;
     const bool usesInputTexture;
