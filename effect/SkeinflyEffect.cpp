@@ -98,7 +98,7 @@ SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
 // call for it.
 SkeinflyEffect::~SkeinflyEffect()
 {
-    capture.release();
+    samplePass.release();
     particleProgram.release();
     particleSystem.release();
 }
@@ -178,7 +178,7 @@ FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
 {
     EffectBase::InitGL(viewport);
     buildParticleProgram();
-    particleSystem.initParticles(capture.shapePaths);
+    particleSystem.initParticles(tracer.shapePaths());
     restoreDefaultState();
     return FF_SUCCESS;
 }
@@ -204,9 +204,10 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 
     if (captureDue())
     {
-        capture.renderSample(*this, frame, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
-                             GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
-        capture.traceShapes(capture.sampleTarget.textureInfo().Handle, lastSingleShape);
+        samplePass.render(*this, frame, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
+                          GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
+        const SamplePass::Image sample = samplePass.readBack();
+        tracer.traceImage(sample.bytes, sample.width, sample.height, lastSingleShape);
         ++captureCount;
     }
 
@@ -224,7 +225,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 
     const int n = activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
                                       static_cast<int>(particleSystem.particleVertices.size()));
-    particleSystem.updateParticles(n, capture.shapePaths);
+    particleSystem.updateParticles(n, tracer.shapePaths());
 
     if (particleProgramReady)
     {

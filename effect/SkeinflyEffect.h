@@ -3,8 +3,9 @@
 #pragma once
 
 #include "EffectBase.h"
+#include "OutlineTracer.h"
 #include "ParticleSystem.h"
-#include "ShapeCapture.h"
+#include "SamplePass.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,7 +61,8 @@ public:
     bool particleProgramReady = false;
     std::vector<ParticleUniformBinding> particleBindings;
 
-    ShapeCapture capture;
+    SamplePass samplePass;
+    OutlineTracer tracer;
     ParticleSystem particleSystem;
 
 private:

@@ -132,7 +132,7 @@ TEST_F(EffectFixture, ViewportsOfEveryOddSizeAndAResizeEveryFrame)
         tiny.SetFloatParameter(info.ID, info.defaultValue);
     ASSERT_EQ(tiny.InitGL(&empty), FF_SUCCESS);
     EXPECT_EQ(frame(tiny), FF_SUCCESS);
-    EXPECT_TRUE(tiny.capture.shapePaths.empty());
+    EXPECT_TRUE(tiny.tracer.shapePaths().empty());
     tiny.DeInitGL();
 }
 
@@ -154,7 +154,7 @@ TEST_F(EffectFixture, ThousandsOfTinyShapes)
         set(*effect, effect->singleShapeParam, single);
         for (int f = 0; f < 3; ++f)
             ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        EXPECT_GT(effect->capture.approxContours.size(), 1000u);
+        EXPECT_GT(effect->tracer.approxContours().size(), 1000u);
         std::string where;
         EXPECT_TRUE(uploadedDataIsFinite(*effect, where)) << where;
     }

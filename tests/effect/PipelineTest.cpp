@@ -42,14 +42,14 @@ TEST_F(EffectFixture, CapturesOnTheFirstFrameAndWhenAsked)
 TEST_F(EffectFixture, PathsStayAcrossFramesAndResizes)
 {
     ASSERT_EQ(frame(*effect), FF_SUCCESS);
-    ASSERT_FALSE(effect->capture.shapePaths.empty());
-    const auto first = effect->capture.shapePaths.front().points;
+    ASSERT_FALSE(effect->tracer.shapePaths().empty());
+    const auto first = effect->tracer.shapePaths().front().points;
     const FFGLViewportStruct resized{0, 0, 64, 48};
     effect->Resize(&resized);
     glViewport(0, 0, 64, 48);
     ASSERT_EQ(frame(*effect), FF_SUCCESS);
     EXPECT_EQ(effect->captureCount, 1u);
-    EXPECT_EQ(effect->capture.shapePaths.front().points, first);
+    EXPECT_EQ(effect->tracer.shapePaths().front().points, first);
 }
 
 TEST(ParticleCount, MultiplesOfSixWithinThePopulation)
@@ -204,9 +204,9 @@ TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
     const GLuint vertexArrays[] = {effect->screenQuad.vertexArray, effect->particleSystem.particleVertexArray};
     const GLuint buffers[] = {effect->screenQuad.vertexBuffer, effect->particleSystem.particleVertexBuffer,
                               effect->particleSystem.particleAttributeBuffer};
-    const GLuint framebuffer = effect->capture.sampleTarget.framebuffer();
-    const GLuint texture = effect->capture.sampleTarget.texture();
-    const GLuint depth = effect->capture.sampleTarget.depthBuffer();
+    const GLuint framebuffer = effect->samplePass.target().framebuffer();
+    const GLuint texture = effect->samplePass.target().texture();
+    const GLuint depth = effect->samplePass.target().depthBuffer();
     for (GLuint name : programs)
         ASSERT_TRUE(glIsProgram(name));
 
@@ -232,11 +232,11 @@ TEST_F(EffectFixture, TracedOutlineLiesOnTheShape)
         set(*effect, effect->sampleScaleParam, scale);
         set(*effect, effect->updateParam, 1.0f);
         ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        ASSERT_EQ(effect->capture.shapePaths.size(), 1u) << scale;
-        const float texelX = 1.0f / static_cast<float>(effect->capture.sampleTarget.width());
-        const float texelY = 1.0f / static_cast<float>(effect->capture.sampleTarget.height());
+        ASSERT_EQ(effect->tracer.shapePaths().size(), 1u) << scale;
+        const float texelX = 1.0f / static_cast<float>(effect->samplePass.target().width());
+        const float texelY = 1.0f / static_cast<float>(effect->samplePass.target().height());
         float minX = 1, minY = 1, maxX = 0, maxY = 0;
-        for (const auto& p : effect->capture.shapePaths.front().points)
+        for (const auto& p : effect->tracer.shapePaths().front().points)
         {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
