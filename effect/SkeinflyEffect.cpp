@@ -100,7 +100,7 @@ SkeinflyEffect::~SkeinflyEffect()
 {
     samplePass.release();
     particleProgram.release();
-    particleSystem.release();
+    buffers.release();
 }
 
 void SkeinflyEffect::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
@@ -178,7 +178,8 @@ FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
 {
     EffectBase::InitGL(viewport);
     buildParticleProgram();
-    particleSystem.initParticles(tracer.shapePaths());
+    particles.init(tracer.shapePaths(), MotionValues::shared());
+    buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
     restoreDefaultState();
     return FF_SUCCESS;
 }
@@ -224,8 +225,9 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     drawContent(frame);
 
     const int n = activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
-                                      static_cast<int>(particleSystem.particleVertices.size()));
-    particleSystem.updateParticles(n, tracer.shapePaths());
+                                      static_cast<int>(particles.particleVertices.size()));
+    particles.step(n, tracer.shapePaths(), motion);
+    buffers.upload(particles.particleVertices, particles.particleAttributes, n);
 
     if (particleProgramReady)
     {
@@ -238,8 +240,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
         glUseProgram(particleProgram.name());
         uploadParticleUniforms();
         particleProgram.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
-        glBindVertexArray(particleSystem.particleVertexArray);
-        glDrawArrays(GL_POINTS, 0, n);
+        buffers.draw(n);
     }
 
     restoreDefaultState();

@@ -4,7 +4,8 @@
 
 #include "EffectBase.h"
 #include "OutlineTracer.h"
-#include "ParticleSystem.h"
+#include "ParticleBuffers.h"
+#include "ParticleSwarm.h"
 #include "SamplePass.h"
 
 #include <juce_core/juce_core.h>
@@ -63,7 +64,8 @@ public:
 
     SamplePass samplePass;
     OutlineTracer tracer;
-    ParticleSystem particleSystem;
+    ParticleSwarm particles;
+    ParticleBuffers buffers;
 
 private:
     void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);

@@ -21,8 +21,7 @@ bool uploadedDataIsFinite(const SkeinflyEffect& effect, std::string& where)
     {
         GLuint buffer;
         const char* name;
-    } buffers[] = {{effect.particleSystem.particleVertexBuffer, "vertex"},
-                   {effect.particleSystem.particleAttributeBuffer, "attribute"}};
+    } buffers[] = {{effect.buffers.vertexBuffer(), "vertex"}, {effect.buffers.attributeBuffer(), "attribute"}};
     for (const auto& b : buffers)
     {
         glBindBuffer(GL_ARRAY_BUFFER, b.buffer);

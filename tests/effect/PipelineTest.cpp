@@ -169,7 +169,7 @@ TEST_F(EffectFixture, ParticlesGatherOnTheOutline)
         std::vector<float> distances;
         for (int i = 0; i < n; ++i)
         {
-            const auto& v = effect->particleSystem.particleVertices[static_cast<std::size_t>(i)];
+            const auto& v = effect->particles.particleVertices[static_cast<std::size_t>(i)];
             distances.push_back(distanceToOutline(v[0] * 0.5f + 0.5f, v[1] * 0.5f + 0.5f));
         }
         std::nth_element(distances.begin(), distances.begin() + n / 2, distances.end());
@@ -201,9 +201,9 @@ TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
 {
     ASSERT_EQ(frame(*effect), FF_SUCCESS);
     const GLuint programs[] = {effect->mainProgram.name(), effect->particleProgram.name()};
-    const GLuint vertexArrays[] = {effect->screenQuad.vertexArray, effect->particleSystem.particleVertexArray};
-    const GLuint buffers[] = {effect->screenQuad.vertexBuffer, effect->particleSystem.particleVertexBuffer,
-                              effect->particleSystem.particleAttributeBuffer};
+    const GLuint vertexArrays[] = {effect->screenQuad.vertexArray, effect->buffers.vertexArray()};
+    const GLuint buffers[] = {effect->screenQuad.vertexBuffer, effect->buffers.vertexBuffer(),
+                              effect->buffers.attributeBuffer()};
     const GLuint framebuffer = effect->samplePass.target().framebuffer();
     const GLuint texture = effect->samplePass.target().texture();
     const GLuint depth = effect->samplePass.target().depthBuffer();
