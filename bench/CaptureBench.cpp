@@ -49,9 +49,7 @@ void BM_Capture(benchmark::State& state)
     host.create(frameWidth, frameHeight);
 
     GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
-    FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
-    FFGLTextureStruct* inputs[] = {&input};
-    const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};
+    const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
 
     // The effect's main program draws the sample, as in a frame.
     auto effect = std::make_unique<SkeinflyEffect>();
@@ -63,7 +61,7 @@ void BM_Capture(benchmark::State& state)
 
     for (auto _ : state)
     {
-        pass.render(*effect, &frame, sampleScale, 0.05f);
+        pass.render(*effect, input, sampleScale, 0.05f);
         const SamplePass::Image sample = pass.readBack();
         tracer.traceImage(sample.bytes, sample.width, sample.height, false);
         glFinish();

@@ -28,12 +28,6 @@ int sampleSide(FFUInt32 viewportSide, float scale)
     return static_cast<int>(side > largestSide ? largestSide : side);
 }
 
-const FFGLTextureStruct* firstInput(const ProcessOpenGLStruct* frame)
-{
-    if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr)
-        return nullptr;
-    return frame->inputTextures[0];
-}
 } // namespace
 
 void SamplePass::sampleSize(FFUInt32 viewportWidth, FFUInt32 viewportHeight, float sampleScale, int& sampleWidth,
@@ -43,7 +37,7 @@ void SamplePass::sampleSize(FFUInt32 viewportWidth, FFUInt32 viewportHeight, flo
     sampleHeight = sampleSide(viewportHeight, sampleScale);
 }
 
-void SamplePass::render(EffectBase& effect, const ProcessOpenGLStruct* frame, float sampleScale, float sampleChannel)
+void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel)
 {
     int sw = 0;
     int sh = 0;
@@ -67,19 +61,13 @@ void SamplePass::render(EffectBase& effect, const ProcessOpenGLStruct* frame, fl
             created = sampleTarget.create(static_cast<GLuint>(sw), static_cast<GLuint>(sh), GL_RGBA8);
     }
 
-    const GLuint hostFramebuffer = frame != nullptr ? frame->HostFBO : 0;
     // An incomplete target keeps no texture, so readBack finds nothing.
     if (sampleTarget.framebuffer() == 0)
-    {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFramebuffer);
-        glUseProgram(0);
         return;
-    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, sampleTarget.framebuffer());
 
-    const FFGLTextureStruct* input = firstInput(frame);
-    const bool canDraw = input != nullptr && effect.mainProgram.name() != 0;
+    const bool canDraw = effect.mainProgram.name() != 0;
     // A new texture holds undefined texels and the pass does not reach those
     // beyond the host's viewport; a pass that cannot draw must not leave the
     // previous picture to be traced again. Either way the sample starts empty.
@@ -98,12 +86,8 @@ void SamplePass::render(EffectBase& effect, const ProcessOpenGLStruct* frame, fl
         effect.mainProgram.setFloat("type", sampleChannel);
         effect.mainProgram.setVec2("zoom", static_cast<float>(effect.viewportWidth) / static_cast<float>(sw),
                                    static_cast<float>(effect.viewportHeight) / static_cast<float>(sh));
-        effect.drawThroughMainProgram(input);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        effect.drawThroughMainProgram(&input);
     }
-
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFramebuffer);
-    glUseProgram(0);
 }
 
 SamplePass::Image SamplePass::readBack()
@@ -120,10 +104,7 @@ SamplePass::Image SamplePass::readBack()
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     if (width <= 0 || height <= 0)
-    {
-        glBindTexture(GL_TEXTURE_2D, 0);
         return {};
-    }
 
     const std::size_t byteCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (readbackBuffer.size() < byteCount)
@@ -131,12 +112,8 @@ SamplePass::Image SamplePass::readBack()
 
     // Sample widths are multiples of 16, so rows are never padded; a packing
     // of 1 keeps any other texture from overrunning the buffer.
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, readbackBuffer.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-    glBindTexture(GL_TEXTURE_2D, 0);
 
     return {readbackBuffer.data(), width, height};
 }

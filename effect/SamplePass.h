@@ -32,14 +32,16 @@ public:
     static void sampleSize(FFUInt32 viewportWidth, FFUInt32 viewportHeight, float sampleScale, int& sampleWidth,
                            int& sampleHeight);
 
-    // Draws the frame's first input through effect's main program in its
-    // sampling mode into the sample target, (re)creating it when the size
-    // changes. Leaves the host's framebuffer bound for drawing, the target's
-    // for reading, program 0 current and no texture bound. Without a usable
-    // target, input or program the sample is empty (or absent).
-    void render(EffectBase& effect, const ProcessOpenGLStruct* frame, float sampleScale, float sampleChannel);
+    // Draws input through effect's main program in its sampling mode into
+    // the sample target, (re)creating the target when the size changes.
+    // Without a target that GL can hold there is no sample; without a main
+    // program the sample is empty. What the pass binds (the target's
+    // framebuffer, the main program, the input) stays bound: the effect's
+    // frame hands the host its state back once, at its end.
+    void render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel);
     // Reads the sample's red channel back into the pass's buffer; no sample
-    // gives an empty image. Leaves texture 0 bound on the active unit.
+    // gives an empty image. Sets a pack alignment of 1 and leaves the
+    // sample's texture bound, for the frame to put back.
     Image readBack();
 
     // Deletes the target's GL objects; harmless twice. The next render

@@ -25,7 +25,12 @@ public:
     SkeinflyEffect();
     ~SkeinflyEffect() override;
 
+    // Builds the main and particle programs, takes the particles' first
+    // step and makes their buffers.
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    // Frees the sample target, the particle program and the particle
+    // buffers, then the base's objects; harmless twice.
+    FFResult DeInitGL() override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
     FFResult Resize(const FFGLViewportStruct* viewport) override;
 
@@ -70,6 +75,5 @@ public:
 private:
     void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);
     bool isOn(int parameterId);
-    // Puts the host's context back in the default state the plug-in found.
-    static void restoreDefaultState();
+    void releaseGLObjects();
 };

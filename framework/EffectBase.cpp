@@ -22,6 +22,11 @@ int hueDegreesOf(float hueValue)
 
 EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), usesInputTexture(GetMaxInputs() != 0) {}
 
+EffectBase::~EffectBase()
+{
+    releaseGLObjects();
+}
+
 void EffectBase::setShaderSources(const juce::String& vertex, const juce::String& fragment)
 {
     vertexSource = vertex;
@@ -164,9 +169,19 @@ FFResult EffectBase::Resize(const FFGLViewportStruct* viewport)
 
 FFResult EffectBase::DeInitGL()
 {
+    releaseGLObjects();
+    return FF_SUCCESS;
+}
+
+void EffectBase::releaseGLObjects()
+{
+    // Each release calls GL only for an object that exists.
     mainProgram.release();
     screenQuad.release();
-    return FF_SUCCESS;
+    // The locations belonged to the program: a later InitGL looks them up anew.
+    uniformLocations.clearQuick();
+    resolutionLocation = -1;
+    maxstLocation = -1;
 }
 
 void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
@@ -175,10 +190,6 @@ void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
     if (usesInputTexture && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
         input = frame->inputTextures[0];
     drawThroughMainProgram(input);
-
-    if (input != nullptr)
-        glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
 }
 
 void EffectBase::drawThroughMainProgram(const FFGLTextureStruct* input)

@@ -15,10 +15,13 @@ class EffectBase : public FFGLInstance
 {
 public:
     explicit EffectBase(FFInt32 pluginType);
-    // Frees memory only: a EffectBase that never saw InitGL needs no context.
-    ~EffectBase() override = default;
+    // Frees what DeInitGL has not (the context current); an instance that
+    // never had GL objects (the prototype) makes no GL call and needs no
+    // context.
+    ~EffectBase() override;
 
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    // Frees the main program and the quad; harmless twice.
     FFResult DeInitGL() override;
     FFResult Resize(const FFGLViewportStruct* viewport) override;
     // Stores any float for a known index; an unknown index stores nothing
@@ -35,14 +38,16 @@ public:
     // The same walk against another (current) program, locations by name.
     void uploadParametersByName(const ShaderProgram& program);
 
-    // Draws the first input texture through the main program over the whole
-    // viewport into the bound draw framebuffer; leaves program 0 current.
+    // Draws the first input texture (none for a source) through the main
+    // program over the whole viewport into the bound draw framebuffer.
     void drawContent(const ProcessOpenGLStruct* frame);
     // The one draw of the main program, shared by the content pass and an
     // effect's own passes: makes the main program current (when it built),
     // writes every parameter and, for an input, "maxst", binds the input's
     // texture on unit 0 and draws the full-screen quad into the bound draw
     // framebuffer. A null input (a source) draws with no picture bound.
+    // Like drawContent it leaves the program and the texture bound: the
+    // effect's frame hands the host its default state back once, at its end.
     void drawThroughMainProgram(const FFGLTextureStruct* input);
 
     const bool colorGroupsIncludeAlpha = true;
@@ -77,4 +82,5 @@ protected:
 
 private:
     template <typename LocationOf> void uploadWalk(LocationOf locationOf);
+    void releaseGLObjects();
 };

@@ -40,6 +40,9 @@ std::vector<unsigned char> pictureWithBox(int width, int height, int x0, int y0,
 
 // A host of viewportWidth x viewportHeight: its own framebuffer bound for
 // drawing and reading, its viewport set, and an effect initialised in it.
+// The pass leaves what it binds for the effect's frame to put back (the
+// frame's state is checked in tests/effect); these tests check what it
+// draws, reads and traces, and that GL raised no error.
 class SamplePassTest : public GLTest
 {
 protected:
@@ -67,6 +70,9 @@ protected:
     {
         if (!IsSkipped())
         {
+            glUseProgram(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
             pass.release();
             if (effect)
                 effect->DeInitGL();
@@ -89,21 +95,12 @@ protected:
 
     void capture(float sampleScale, bool singleShape = false)
     {
-        FFGLTextureStruct* inputs[] = {&input};
-        const ProcessOpenGLStruct frame{1, inputs, hostFramebuffer};
-        pass.render(*effect, &frame, sampleScale, 0.05f);
+        pass.render(*effect, input, sampleScale, 0.05f);
         sample = pass.readBack();
         tracer.traceImage(sample.bytes, sample.width, sample.height, singleShape);
     }
 
-    // The state the rest of the frame relies on.
-    void expectHostStateBack()
-    {
-        EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
-        EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR));
-    }
+    void expectNoGLError() { EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR)); }
 
     GLuint hostTexture = 0;
     GLuint hostFramebuffer = 0;
@@ -123,8 +120,7 @@ TEST_F(SamplePassTest, TracesTheInputsShapeInTheSample)
 {
     setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
     capture(0.25f);
-    expectHostStateBack();
-    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(pass.target().framebuffer()));
+    expectNoGLError();
 
     EXPECT_EQ(pass.target().width(), 64u);
     EXPECT_EQ(pass.target().height(), 48u);
@@ -146,7 +142,7 @@ TEST_F(SamplePassTest, SampleBeyondTheViewportStaysEmpty)
     glViewport(0, 0, 200, 100);
     setInput(200, 100, pictureWithBox(200, 100, 0, 0, 199, 99));
     capture(1.0f);
-    expectHostStateBack();
+    expectNoGLError();
 
     EXPECT_EQ(pass.target().width(), 208u);
     EXPECT_EQ(pass.target().height(), 112u);
@@ -164,7 +160,7 @@ TEST_F(SamplePassTest, SameSizeKeepsTheTargetAndANewSizeReplacesIt)
     EXPECT_EQ(tracer.shapePaths().size(), 1u);
 
     capture(0.5f);
-    expectHostStateBack();
+    expectNoGLError();
     EXPECT_EQ(pass.target().width(), 128u);
     EXPECT_EQ(pass.target().height(), 80u);
     EXPECT_EQ(sample.width, 128);
@@ -173,7 +169,7 @@ TEST_F(SamplePassTest, SameSizeKeepsTheTargetAndANewSizeReplacesIt)
 }
 
 // Scales that leave no sample, and a sample larger than GL can hold, end
-// with no paths (the previous ones gone) and the host's state intact.
+// with no paths (the previous ones gone) and no GL error.
 class NoSampleTest : public SamplePassTest, public testing::WithParamInterface<float>
 {
 };
@@ -185,7 +181,7 @@ TEST_P(NoSampleTest, LeavesNoPaths)
     ASSERT_EQ(tracer.shapePaths().size(), 1u);
 
     capture(GetParam());
-    expectHostStateBack();
+    expectNoGLError();
     EXPECT_EQ(pass.target().framebuffer(), 0u);
     EXPECT_TRUE(tracer.approxContours().empty());
     EXPECT_TRUE(tracer.shapePaths().empty());
@@ -206,7 +202,7 @@ TEST_F(SamplePassTest, SampleLargerThanGLAllowsLeavesNoPaths)
     const FFGLViewportStruct viewport{0, 0, tooWide, viewportHeight};
     effect->Resize(&viewport);
     capture(1.0f);
-    expectHostStateBack();
+    expectNoGLError();
     EXPECT_EQ(pass.target().framebuffer(), 0u);
     EXPECT_TRUE(tracer.shapePaths().empty());
 }
