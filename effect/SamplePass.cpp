@@ -41,7 +41,7 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
 {
     int sw = 0;
     int sh = 0;
-    sampleSize(effect.viewportWidth, effect.viewportHeight, sampleScale, sw, sh);
+    sampleSize(effect.viewportWidth(), effect.viewportHeight(), sampleScale, sw, sh);
 
     // A size GL cannot allocate would only leave errors in the host's
     // context; it is treated like an empty size: no target, no paths.
@@ -67,7 +67,7 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
 
     glBindFramebuffer(GL_FRAMEBUFFER, sampleTarget.framebuffer());
 
-    const bool canDraw = effect.mainProgram.name() != 0;
+    const bool canDraw = effect.mainProgram().name() != 0;
     // A new texture holds undefined texels and the pass does not reach those
     // beyond the host's viewport; a pass that cannot draw must not leave the
     // previous picture to be traced again. Either way the sample starts empty.
@@ -81,11 +81,11 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
     {
         // The sampling mode: the chosen channel against the threshold, the
         // viewport's picture scaled into the sample.
-        glUseProgram(effect.mainProgram.name());
-        effect.mainProgram.setFloat("use", 0.0f);
-        effect.mainProgram.setFloat("type", sampleChannel);
-        effect.mainProgram.setVec2("zoom", static_cast<float>(effect.viewportWidth) / static_cast<float>(sw),
-                                   static_cast<float>(effect.viewportHeight) / static_cast<float>(sh));
+        glUseProgram(effect.mainProgram().name());
+        effect.mainProgram().setFloat("use", 0.0f);
+        effect.mainProgram().setFloat("type", sampleChannel);
+        effect.mainProgram().setVec2("zoom", static_cast<float>(effect.viewportWidth()) / static_cast<float>(sw),
+                                     static_cast<float>(effect.viewportHeight()) / static_cast<float>(sh));
         effect.drawThroughMainProgram(&input);
     }
 }

@@ -150,8 +150,8 @@ void SkeinflyEffect::releaseGLObjects()
 {
     // Each release calls GL only for objects that exist.
     samplePass.release();
-    particleProgram.release();
-    particleProgramReady = false;
+    particleShader.release();
+    particleProgramLinked = false;
     buffers.release();
 }
 
@@ -199,19 +199,19 @@ void SkeinflyEffect::buildParticleProgram()
     const juce::String fragment =
         restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key);
 
-    particleProgram.release();
-    particleProgram.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
-    particleProgram.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
-    particleProgram.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
-    particleProgramReady = particleProgram.link();
+    particleShader.release();
+    particleShader.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
+    particleShader.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
+    particleShader.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
+    particleProgramLinked = particleShader.link();
 }
 
 void SkeinflyEffect::uploadParticleUniforms()
 {
     for (const auto& binding : particleBindings)
-        particleProgram.setFloat(binding.uniformName.toRawUTF8(),
-                                 GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
-    uploadParametersByName(particleProgram);
+        particleShader.setFloat(binding.uniformName.toRawUTF8(),
+                                GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
+    uploadParametersByName(particleShader);
 }
 
 FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
@@ -223,12 +223,6 @@ FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
     particles.init(tracer.shapePaths(), MotionValues::shared());
     buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
     endGLBracket(host);
-    return FF_SUCCESS;
-}
-
-FFResult SkeinflyEffect::Resize(const FFGLViewportStruct* viewport)
-{
-    EffectBase::Resize(viewport);
     return FF_SUCCESS;
 }
 
@@ -261,18 +255,18 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
                           GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
         const SamplePass::Image sample = samplePass.readBack();
         tracer.traceImage(sample.bytes, sample.width, sample.height, lastSingleShape);
-        ++captureCount;
+        ++capturesRun;
     }
 
     // The picture, into the framebuffer the host bound.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
     // A main program that failed to build is not replaced by an empty one:
     // making an unlinked program current is an error in the host's context.
-    if (mainProgram.name() != 0)
+    if (mainProgram().name() != 0)
     {
-        glUseProgram(mainProgram.name());
-        mainProgram.setFloat("use", 1.0f);
-        mainProgram.setVec2("zoom", 1.0f, 1.0f);
+        glUseProgram(mainProgram().name());
+        mainProgram().setFloat("use", 1.0f);
+        mainProgram().setVec2("zoom", 1.0f, 1.0f);
     }
     drawContent(frame);
 
@@ -282,7 +276,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     particles.step(n, tracer.shapePaths(), motion);
     buffers.upload(particles.particleVertices, particles.particleAttributes, n);
 
-    if (particleProgramReady)
+    if (particleProgramLinked)
     {
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
@@ -290,9 +284,9 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(particleProgram.name());
+        glUseProgram(particleShader.name());
         uploadParticleUniforms();
-        particleProgram.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+        particleShader.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
         buffers.draw(n);
     }
 

@@ -63,7 +63,7 @@ protected:
         effect = std::make_unique<SkeinflyEffect>();
         const FFGLViewportStruct viewport{0, 0, viewportWidth, viewportHeight};
         effect->InitGL(&viewport);
-        ASSERT_NE(effect->mainProgram.name(), 0u) << "the main program did not build";
+        ASSERT_NE(effect->mainProgram().name(), 0u) << "the main program did not build";
     }
 
     void TearDown() override
