@@ -3,8 +3,10 @@
 // tracing and path building alone on the same sample.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
-#include "SkeinflyEffect.h"
+#include "OutlineTracer.h"
+#include "SamplePass.h"
 #include "Scenes.h"
+#include "SkeinflyEffect.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +19,12 @@ constexpr int frameWidth = 1920;
 constexpr int frameHeight = 1080;
 constexpr float sampleScale = 0.25f;
 
-void reportPaths(benchmark::State& state, const ShapeCapture& capture)
+void reportPaths(benchmark::State& state, const OutlineTracer& tracer)
 {
     std::size_t points = 0;
-    for (const auto& path : capture.shapePaths)
+    for (const auto& path : tracer.shapePaths())
         points += path.points.size();
-    state.counters["paths"] = static_cast<double>(capture.shapePaths.size());
+    state.counters["paths"] = static_cast<double>(tracer.shapePaths().size());
     state.counters["points"] = static_cast<double>(points);
 }
 
@@ -47,23 +49,26 @@ void BM_Capture(benchmark::State& state)
     host.create(frameWidth, frameHeight);
 
     GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
-    FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
-    FFGLTextureStruct* inputs[] = {&input};
-    const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};
+    const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
 
+    // The effect's main program draws the sample, as in a frame.
     auto effect = std::make_unique<SkeinflyEffect>();
     const FFGLViewportStruct viewport{0, 0, frameWidth, frameHeight};
     effect->InitGL(&viewport);
+    SamplePass pass;
+    OutlineTracer tracer;
     glFinish();
 
     for (auto _ : state)
     {
-        effect->capture.renderSample(*effect, &frame, sampleScale, 0.05f);
-        effect->capture.traceShapes(effect->capture.sampleTarget.textureInfo().Handle, false);
+        pass.render(*effect, input, sampleScale, 0.05f);
+        const SamplePass::Image sample = pass.readBack();
+        tracer.traceImage(sample.bytes, sample.width, sample.height, false);
         glFinish();
     }
-    reportPaths(state, effect->capture);
+    reportPaths(state, tracer);
 
+    pass.release();
     effect->DeInitGL();
     effect.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -78,10 +83,10 @@ void BM_TraceImage(benchmark::State& state)
     int height = 0;
     const std::vector<std::uint8_t> sample = scenes::busySample(frameWidth, frameHeight, sampleScale, width, height);
     const bool singleShape = state.range(0) != 0;
-    ShapeCapture capture;
+    OutlineTracer tracer;
     for (auto _ : state)
-        capture.traceImage(sample.data(), width, height, singleShape);
-    reportPaths(state, capture);
+        tracer.traceImage(sample.data(), width, height, singleShape);
+    reportPaths(state, tracer);
 }
 BENCHMARK(BM_TraceImage)->Arg(0)->Arg(1)->ArgName("singleShape")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,7 +6,8 @@
 // a busy picture (hundreds of outlines).
 #include "HeadlessGLContext.h"
 #include "MotionValues.h"
-#include "ParticleSystem.h"
+#include "ParticleBuffers.h"
+#include "ParticleSwarm.h"
 #include "ReferenceParticles.h"
 #include "Scenes.h"
 #include "SharedRandom.h"
@@ -36,8 +37,8 @@ void report(benchmark::State& state, std::size_t paths)
 void BM_ParticleStepReference(benchmark::State& state)
 {
     const auto paths = pathsFor(state);
-    ReferenceParticles reference(ParticleSystem::particleCount);
-    reference.particles = scenes::freshSwarm(ParticleSystem::particleCount, 7);
+    ReferenceParticles reference(ParticleSwarm::particleCount);
+    reference.particles = scenes::freshSwarm(ParticleSwarm::particleCount, 7);
     SharedRandom random(11);
     // Let the swarm settle on the paths first, as it is in a running effect.
     for (int frame = 0; frame < settlingFrames; ++frame)
@@ -55,21 +56,20 @@ void BM_ParticleStepReference(benchmark::State& state)
 void BM_ParticleStep(benchmark::State& state)
 {
     const auto paths = pathsFor(state);
-    MotionValues::shared() = defaults;
-    ParticleSystem system;
-    system.resize(ParticleSystem::particleCount);
-    system.particleVertices.assign(ParticleSystem::particleCount, {0.5f, 0.5f, 0.0f});
-    system.particleAttributes.assign(ParticleSystem::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
-    const auto swarm = scenes::freshSwarm(ParticleSystem::particleCount, 7);
-    for (std::size_t i = 0; i < swarm.size(); ++i)
-        system.setParticle(i, swarm[i]);
+    ParticleSwarm swarm;
+    swarm.resize(ParticleSwarm::particleCount);
+    swarm.particleVertices.assign(ParticleSwarm::particleCount, {0.5f, 0.5f, 0.0f});
+    swarm.particleAttributes.assign(ParticleSwarm::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
+    const auto fresh = scenes::freshSwarm(ParticleSwarm::particleCount, 7);
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        swarm.setParticle(i, fresh[i]);
     for (int frame = 0; frame < settlingFrames; ++frame)
-        system.stepParticles(activeParticles, paths);
+        swarm.step(activeParticles, paths, defaults);
 
     for (auto _ : state)
     {
-        system.stepParticles(activeParticles, paths);
-        benchmark::DoNotOptimize(system.particleVertices.data());
+        swarm.step(activeParticles, paths, defaults);
+        benchmark::DoNotOptimize(swarm.particleVertices.data());
         benchmark::ClobberMemory();
     }
     report(state, paths.size());
@@ -86,16 +86,22 @@ void BM_UpdateParticles(benchmark::State& state)
         return;
     }
     const auto paths = pathsFor(state);
-    MotionValues::shared() = defaults;
-    ParticleSystem system;
-    system.initParticles(paths);
+    ParticleSwarm swarm;
+    ParticleBuffers buffers;
+    swarm.init(paths, defaults);
+    const auto update = [&]
+    {
+        swarm.step(activeParticles, paths, defaults);
+        buffers.upload(swarm.particleVertices, swarm.particleAttributes, activeParticles);
+    };
     for (int frame = 0; frame < settlingFrames; ++frame)
-        system.updateParticles(activeParticles, paths);
+        update();
 
     for (auto _ : state)
-        system.updateParticles(activeParticles, paths);
+        update();
     report(state, paths.size());
-    system.release();
+    buffers.release();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 } // namespace
 

@@ -1,6 +1,6 @@
-// One particle's state, as ParticleSystem shows and takes it (it keeps the
+// One particle's state, as ParticleSwarm shows and takes it (it keeps the
 // fields in arrays of their own). Its vertex and attribute slots are the
-// entries of the same index in ParticleSystem's two slot arrays.
+// entries of the same index in ParticleSwarm's two slot arrays.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -31,6 +31,45 @@ float scaled(float value, double factor)
 {
     return static_cast<float>(static_cast<double>(value) * factor);
 }
+
+// The bindings the host gave that the effect's GL work changes and puts back
+// as they were; everything else it sets goes back to FFGL's default state.
+struct HostBindings
+{
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint packAlignment = 4;
+};
+
+// The start of a GL entry point's bracket: notes the host's bindings and
+// sets up what every pass relies on (textures on unit 0).
+HostBindings beginGLBracket()
+{
+    HostBindings host;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &host.drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &host.readFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &host.packAlignment);
+    glActiveTexture(GL_TEXTURE0);
+    return host;
+}
+
+// The end of the bracket, and the one place that hands the host its context
+// back: FFGL's default state for all that the passes bound and enabled, and
+// the host's framebuffers and pack alignment as they were.
+void endGLBracket(const HostBindings& host)
+{
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glPixelStorei(GL_PACK_ALIGNMENT, host.packAlignment);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(host.readFramebuffer));
+}
 } // namespace
 
 SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
@@ -93,14 +132,27 @@ SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
     setShaderSources(vertex, fragment);
 }
 
-// GL objects were released by the host's code 19 (DeInitGL, then this, with
-// the context current); the prototype never had any, so this makes no GL
-// call for it.
+// The host's code 19 calls DeInitGL first, which leaves nothing here; an
+// instance deleted without it frees what is left (the context current). The
+// prototype never had a GL object, so this makes no GL call for it.
 SkeinflyEffect::~SkeinflyEffect()
 {
-    capture.release();
-    particleProgram.release();
-    particleSystem.release();
+    releaseGLObjects();
+}
+
+FFResult SkeinflyEffect::DeInitGL()
+{
+    releaseGLObjects();
+    return EffectBase::DeInitGL();
+}
+
+void SkeinflyEffect::releaseGLObjects()
+{
+    // Each release calls GL only for objects that exist.
+    samplePass.release();
+    particleShader.release();
+    particleProgramLinked = false;
+    buffers.release();
 }
 
 void SkeinflyEffect::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
@@ -147,45 +199,30 @@ void SkeinflyEffect::buildParticleProgram()
     const juce::String fragment =
         restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key);
 
-    particleProgram.release();
-    particleProgram.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
-    particleProgram.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
-    particleProgram.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
-    particleProgramReady = particleProgram.link();
+    particleShader.release();
+    particleShader.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
+    particleShader.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
+    particleShader.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
+    particleProgramLinked = particleShader.link();
 }
 
 void SkeinflyEffect::uploadParticleUniforms()
 {
     for (const auto& binding : particleBindings)
-        particleProgram.setFloat(binding.uniformName.toRawUTF8(),
-                                 GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
-    uploadParametersByName(particleProgram);
-}
-
-void SkeinflyEffect::restoreDefaultState()
-{
-    glUseProgram(0);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ZERO);
+        particleShader.setFloat(binding.uniformName.toRawUTF8(),
+                                GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
+    uploadParametersByName(particleShader);
 }
 
 FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
 {
+    const HostBindings host = beginGLBracket();
     EffectBase::InitGL(viewport);
     buildParticleProgram();
-    particleSystem.initParticles(capture.shapePaths);
-    restoreDefaultState();
-    return FF_SUCCESS;
-}
-
-FFResult SkeinflyEffect::Resize(const FFGLViewportStruct* viewport)
-{
-    EffectBase::Resize(viewport);
+    // The first step of the whole population, and the buffers made with it.
+    particles.init(tracer.shapePaths(), MotionValues::shared());
+    buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
+    endGLBracket(host);
     return FF_SUCCESS;
 }
 
@@ -196,37 +233,50 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
         frame->inputTextures[0] == nullptr)
         return FF_FAIL;
 
+    const FFGLTextureStruct& input = *frame->inputTextures[0];
+
+    // The process-wide motion values, written from this instance's
+    // parameters for its own step.
     auto& motion = MotionValues::shared();
     motion.speed = scaled(GetFloatParameter(speedParam), 5.0);
     motion.strictness = scaled(GetFloatParameter(strictnessParam), 0.5);
     motion.wobble = scaled(GetFloatParameter(wobbleParam), 0.5);
     motion.flyover = scaled(GetFloatParameter(flyoverParam), 3.0);
+    const bool capture = captureDue();
 
-    if (captureDue())
+    // The frame's one GL bracket: each pass sets up what it draws with, and
+    // endGLBracket hands everything back at the end.
+    const HostBindings host = beginGLBracket();
+
+    // The capture: the sample pass into its own target, read back and traced.
+    if (capture)
     {
-        capture.renderSample(*this, frame, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
-                             GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
-        capture.traceShapes(capture.sampleTarget.textureInfo().Handle, lastSingleShape);
-        ++captureCount;
+        samplePass.render(*this, input, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
+                          GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
+        const SamplePass::Image sample = samplePass.readBack();
+        tracer.traceImage(sample.bytes, sample.width, sample.height, lastSingleShape);
+        ++capturesRun;
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame->HostFBO);
-
+    // The picture, into the framebuffer the host bound.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
     // A main program that failed to build is not replaced by an empty one:
     // making an unlinked program current is an error in the host's context.
-    if (mainProgram.name() != 0)
+    if (mainProgram().name() != 0)
     {
-        glUseProgram(mainProgram.name());
-        mainProgram.setFloat("use", 1.0f);
-        mainProgram.setVec2("zoom", 1.0f, 1.0f);
+        glUseProgram(mainProgram().name());
+        mainProgram().setFloat("use", 1.0f);
+        mainProgram().setVec2("zoom", 1.0f, 1.0f);
     }
     drawContent(frame);
 
+    // The particles, moved along the paths and drawn over the picture.
     const int n = activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
-                                      static_cast<int>(particleSystem.particleVertices.size()));
-    particleSystem.updateParticles(n, capture.shapePaths);
+                                      static_cast<int>(particles.particleVertices.size()));
+    particles.step(n, tracer.shapePaths(), motion);
+    buffers.upload(particles.particleVertices, particles.particleAttributes, n);
 
-    if (particleProgramReady)
+    if (particleProgramLinked)
     {
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
@@ -234,14 +284,13 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(particleProgram.name());
+        glUseProgram(particleShader.name());
         uploadParticleUniforms();
-        particleProgram.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
-        glBindVertexArray(particleSystem.particleVertexArray);
-        glDrawArrays(GL_POINTS, 0, n);
+        particleShader.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+        buffers.draw(n);
     }
 
-    restoreDefaultState();
+    endGLBracket(host);
     firstFrame = false;
     return FF_SUCCESS;
 }

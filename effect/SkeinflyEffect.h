@@ -3,19 +3,15 @@
 #pragma once
 
 #include "EffectBase.h"
-#include "ParticleSystem.h"
-#include "ShapeCapture.h"
+#include "OutlineTracer.h"
+#include "ParticleBuffers.h"
+#include "ParticleSwarm.h"
+#include "SamplePass.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <vector>
-
-struct ParticleUniformBinding
-{
-    juce::String uniformName;
-    int parameterId;
-};
 
 class SkeinflyEffect : public EffectBase
 {
@@ -23,20 +19,49 @@ public:
     SkeinflyEffect();
     ~SkeinflyEffect() override;
 
+    // Builds the main and particle programs, takes the particles' first
+    // step and makes their buffers.
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    // Frees the sample target, the particle program and the particle
+    // buffers, then the base's objects; harmless twice.
+    FFResult DeInitGL() override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
-    FFResult Resize(const FFGLViewportStruct* viewport) override;
 
     // The number of particles a "Num particles" value activates: a multiple
     // of 6, never outside 0..particleCount whatever the host sent.
     static int activeParticleCount(float numParticles, int particleCount);
 
+    // Read access for host-side reports and the tests: the captures run so
+    // far, the outlines and paths of the last one, the particles, their GL
+    // buffers, and whether the particle program linked.
+    std::uint64_t captureCount() const { return capturesRun; }
+    const OutlineTracer& outlines() const { return tracer; }
+    const ParticleSwarm& swarm() const { return particles; }
+    const ParticleBuffers& particleBuffers() const { return buffers; }
+    bool particleProgramReady() const { return particleProgramLinked; }
+
+protected:
+    // For an effect that draws the particles with a program of its own
+    // (the tests' cover shader): replace it after InitGL.
+    ShaderProgram& particleProgram() { return particleShader; }
+
+private:
+    struct ParticleUniformBinding
+    {
+        juce::String uniformName;
+        int parameterId;
+    };
+
+    void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);
+    bool isOn(int parameterId);
     // Whether the current frame's parameters call for a capture; applies a
     // "Single Shape" change.
     bool captureDue();
-
     void buildParticleProgram();
+    // Writes the particle parameters and every parameter by name into the
+    // particle program, which the caller has made current.
     void uploadParticleUniforms();
+    void releaseGLObjects();
 
     // IDs the pipeline reads.
     static constexpr int speedParam = 0;
@@ -52,20 +77,15 @@ public:
     int singleShapeParam = -1;
     int blendParam = -1;
 
-    // Captures run so far; lets a host-side report and the tests see them.
-    std::uint64_t captureCount = 0;
+    std::uint64_t capturesRun = 0;
     bool lastSingleShape = false;
     bool firstFrame = true;
-    ShaderProgram particleProgram;
-    bool particleProgramReady = false;
+    ShaderProgram particleShader;
+    bool particleProgramLinked = false;
     std::vector<ParticleUniformBinding> particleBindings;
 
-    ShapeCapture capture;
-    ParticleSystem particleSystem;
-
-private:
-    void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);
-    bool isOn(int parameterId);
-    // Puts the host's context back in the default state the plug-in found.
-    static void restoreDefaultState();
+    SamplePass samplePass;
+    OutlineTracer tracer;
+    ParticleSwarm particles;
+    ParticleBuffers buffers;
 };

@@ -20,7 +20,12 @@ int hueDegreesOf(float hueValue)
 }
 } // namespace
 
-EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), usesInputTexture(GetMaxInputs() != 0) {}
+EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), inputTextureUsed(GetMaxInputs() != 0) {}
+
+EffectBase::~EffectBase()
+{
+    releaseGLObjects();
+}
 
 void EffectBase::setShaderSources(const juce::String& vertex, const juce::String& fragment)
 {
@@ -33,21 +38,21 @@ int EffectBase::addParameter(const juce::String& hostName, const juce::String& u
 {
     const int index = parameterValues.size();
     SetParamInfo(static_cast<FFUInt32>(index), hostName.toRawUTF8(), type, defaultValue);
-    uniformNames.add(uniformName);
+    parameterUniformNames.add(uniformName);
     parameterValues.add(defaultValue);
     return index;
 }
 
 void EffectBase::endOptionParameter()
 {
-    uniformNames.add({});
+    parameterUniformNames.add({});
     parameterValues.add(0.0f);
 }
 
 void EffectBase::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
                                    const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue)
 {
-    colorGroups.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
+    colorGroupStarts.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
     addParameter(hostName + "_saturation", greenUniform, FF_TYPE_SATURATION, 2.0f);
     addParameter(hostName + "_brighthness", blueUniform, FF_TYPE_BRIGHTNESS, 2.0f);
     addParameter(hostName + "_alpha", {}, FF_TYPE_ALPHA, 1.0f);
@@ -90,11 +95,11 @@ std::array<float, 3> EffectBase::hsbToRgb(int h, double saturation, double brigh
 
 template <typename LocationOf> void EffectBase::uploadWalk(LocationOf locationOf)
 {
-    const int count = uniformLocations.size();
+    const int count = parameterUniformLocations.size();
     int j = 0;
     while (j < count)
     {
-        if (colorGroups.contains(j))
+        if (colorGroupStarts.contains(j))
         {
             const auto rgb = hsbToRgb(hueDegreesOf(GetFloatParameter(static_cast<unsigned int>(j))),
                                       GetFloatParameter(static_cast<unsigned int>(j + 1)),
@@ -117,33 +122,33 @@ template <typename LocationOf> void EffectBase::uploadWalk(LocationOf locationOf
 
 void EffectBase::uploadParameters()
 {
-    uploadWalk([this](int k) { return uniformLocations.getUnchecked(k); });
+    uploadWalk([this](int k) { return parameterUniformLocations.getUnchecked(k); });
 }
 
 void EffectBase::uploadParametersByName(const ShaderProgram& program)
 {
-    uploadWalk([this, &program](int k) { return program.uniformLocation(uniformNames[k].toRawUTF8()); });
+    uploadWalk([this, &program](int k) { return program.uniformLocation(parameterUniformNames[k].toRawUTF8()); });
 }
 
 FFResult EffectBase::InitGL(const FFGLViewportStruct* viewport)
 {
     if (vertexSource.isNotEmpty() && fragmentSource.isNotEmpty())
-        mainProgram.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
+        mainShader.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
 
-    if (mainProgram.name() != 0)
+    if (mainShader.name() != 0)
     {
-        glUseProgram(mainProgram.name());
-        for (const auto& name : uniformNames)
-            uniformLocations.add(mainProgram.uniformLocation(name.toRawUTF8()));
-        resolutionLocation = mainProgram.uniformLocation("resolution");
-        maxstLocation = mainProgram.uniformLocation("maxst");
+        glUseProgram(mainShader.name());
+        for (const auto& name : parameterUniformNames)
+            parameterUniformLocations.add(mainShader.uniformLocation(name.toRawUTF8()));
+        resolutionLocation = mainShader.uniformLocation("resolution");
+        maxstLocation = mainShader.uniformLocation("maxst");
         glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
         glUseProgram(0);
     }
 
-    screenQuad.create();
-    viewportWidth = viewport->width;
-    viewportHeight = viewport->height;
+    quad.create();
+    currentWidth = viewport->width;
+    currentHeight = viewport->height;
     return FF_SUCCESS;
 }
 
@@ -151,45 +156,56 @@ FFResult EffectBase::Resize(const FFGLViewportStruct* viewport)
 {
     // Without a program there is nothing to write, and a uniform write with
     // no current program is a GL error in the host's context.
-    if (mainProgram.name() != 0)
+    if (mainShader.name() != 0)
     {
-        glUseProgram(mainProgram.name());
+        glUseProgram(mainShader.name());
         glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
         glUseProgram(0);
     }
-    viewportWidth = viewport->width;
-    viewportHeight = viewport->height;
+    currentWidth = viewport->width;
+    currentHeight = viewport->height;
     return FF_SUCCESS;
 }
 
 FFResult EffectBase::DeInitGL()
 {
-    mainProgram.release();
-    screenQuad.release();
+    releaseGLObjects();
     return FF_SUCCESS;
+}
+
+void EffectBase::releaseGLObjects()
+{
+    // Each release calls GL only for an object that exists.
+    mainShader.release();
+    quad.release();
+    // The locations belonged to the program: a later InitGL looks them up anew.
+    parameterUniformLocations.clearQuick();
+    resolutionLocation = -1;
+    maxstLocation = -1;
 }
 
 void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
 {
-    if (mainProgram.name() != 0)
-        glUseProgram(mainProgram.name());
+    const FFGLTextureStruct* input = nullptr;
+    if (inputTextureUsed && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
+        input = frame->inputTextures[0];
+    drawThroughMainProgram(input);
+}
+
+void EffectBase::drawThroughMainProgram(const FFGLTextureStruct* input)
+{
+    if (mainShader.name() != 0)
+        glUseProgram(mainShader.name());
     uploadParameters();
 
-    const FFGLTextureStruct* input = nullptr;
-    if (usesInputTexture && frame != nullptr && frame->numInputTextures > 0 && frame->inputTextures != nullptr)
-        input = frame->inputTextures[0];
     if (input != nullptr)
     {
-        if (mainProgram.name() != 0)
+        if (mainShader.name() != 0)
             glUniform2f(maxstLocation, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
                         static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, input->Handle);
     }
 
-    screenQuad.draw();
-
-    if (input != nullptr)
-        glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
+    quad.draw();
 }

@@ -15,10 +15,13 @@ class EffectBase : public FFGLInstance
 {
 public:
     explicit EffectBase(FFInt32 pluginType);
-    // Frees memory only: a EffectBase that never saw InitGL needs no context.
-    ~EffectBase() override = default;
+    // Frees what DeInitGL has not (the context current); an instance that
+    // never had GL objects (the prototype) makes no GL call and needs no
+    // context.
+    ~EffectBase() override;
 
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
+    // Frees the main program and the quad; harmless twice.
     FFResult DeInitGL() override;
     FFResult Resize(const FFGLViewportStruct* viewport) override;
     // Stores any float for a known index; an unknown index stores nothing
@@ -30,29 +33,25 @@ public:
     // is limited, so values above 1 give components outside 0..1.
     static std::array<float, 3> hsbToRgb(int hueDegrees, double saturation, double brightness);
 
-    // Writes every parameter to its uniform in the current main program.
-    void uploadParameters();
-    // The same walk against another (current) program, locations by name.
-    void uploadParametersByName(const ShaderProgram& program);
-
-    // Draws the first input texture through the main program over the whole
-    // viewport into the bound draw framebuffer; leaves program 0 current.
+    // Draws the first input texture (none for a source) through the main
+    // program over the whole viewport into the bound draw framebuffer.
     void drawContent(const ProcessOpenGLStruct* frame);
+    // The one draw of the main program, shared by the content pass and an
+    // effect's own passes: makes the main program current (when it built),
+    // writes every parameter and, for an input, "maxst", binds the input's
+    // texture on unit 0 and draws the full-screen quad into the bound draw
+    // framebuffer. A null input (a source) draws with no picture bound.
+    // Like drawContent it leaves the program and the texture bound: the
+    // effect's frame hands the host its default state back once, at its end.
+    void drawThroughMainProgram(const FFGLTextureStruct* input);
 
-    const bool colorGroupsIncludeAlpha = true;
-    const bool usesInputTexture;
-    juce::String vertexSource;
-    juce::String fragmentSource;
-    FFUInt32 viewportWidth = 0;
-    FFUInt32 viewportHeight = 0;
-    GLint resolutionLocation = -1;
-    GLint maxstLocation = -1;
-    juce::Array<float> parameterValues;
-    juce::StringArray uniformNames;
-    juce::Array<GLint> uniformLocations;
-    ShaderProgram mainProgram;
-    ScreenQuad screenQuad;
-    juce::Array<int> colorGroups;
+    // The main program: name 0 before InitGL and when it did not build. Its
+    // uniform writes go to the current program, so a pass makes it current
+    // first.
+    const ShaderProgram& mainProgram() const { return mainShader; }
+    // The viewport size of the last InitGL or Resize.
+    FFUInt32 viewportWidth() const { return currentWidth; }
+    FFUInt32 viewportHeight() const { return currentHeight; }
 
 protected:
     void setShaderSources(const juce::String& vertex, const juce::String& fragment);
@@ -69,6 +68,40 @@ protected:
     void addColorParameter(const juce::String& hostName, const juce::String& redUniform,
                            const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue);
 
+    // Writes every parameter to the same-named uniform of another program,
+    // which the caller has made current; locations are looked up by name.
+    void uploadParametersByName(const ShaderProgram& program);
+
+    // What the registry holds, by parameter ID: the uniform each parameter
+    // feeds ("" for none), the IDs that start a colour group, and (after
+    // InitGL, while the main program lives) the uniforms' locations in it.
+    const juce::StringArray& uniformNames() const { return parameterUniformNames; }
+    const juce::Array<int>& colorGroups() const { return colorGroupStarts; }
+    const juce::Array<GLint>& uniformLocations() const { return parameterUniformLocations; }
+    // Whether the content pass draws an input (not for a source).
+    bool usesInputTexture() const { return inputTextureUsed; }
+    const ScreenQuad& screenQuad() const { return quad; }
+
 private:
+    // Writes every parameter to its uniform in the current main program.
+    void uploadParameters();
     template <typename LocationOf> void uploadWalk(LocationOf locationOf);
+    void releaseGLObjects();
+
+    // A colour group spans four parameters: hue, saturation, brightness and
+    // alpha (which feeds no uniform).
+    static constexpr bool colorGroupsIncludeAlpha = true;
+    const bool inputTextureUsed;
+    juce::String vertexSource;
+    juce::String fragmentSource;
+    FFUInt32 currentWidth = 0;
+    FFUInt32 currentHeight = 0;
+    GLint resolutionLocation = -1;
+    GLint maxstLocation = -1;
+    juce::Array<float> parameterValues;
+    juce::StringArray parameterUniformNames;
+    juce::Array<GLint> parameterUniformLocations;
+    juce::Array<int> colorGroupStarts;
+    ShaderProgram mainShader;
+    ScreenQuad quad;
 };

@@ -2,7 +2,8 @@
 
 #include "ReferenceParticles.h"
 
-#include "ShapeCapture.h"
+#include "OutlineTracer.h"
+#include "SamplePass.h"
 #include "SharedRandom.h"
 
 #include <epoxy/gl.h>
@@ -45,8 +46,8 @@ cv::Mat busyPicture(int width, int height)
 std::vector<std::uint8_t> busySample(int viewportWidth, int viewportHeight, float sampleScale, int& sampleWidth,
                                      int& sampleHeight)
 {
-    ShapeCapture::sampleSize(static_cast<FFUInt32>(viewportWidth), static_cast<FFUInt32>(viewportHeight), sampleScale,
-                             sampleWidth, sampleHeight);
+    SamplePass::sampleSize(static_cast<FFUInt32>(viewportWidth), static_cast<FFUInt32>(viewportHeight), sampleScale,
+                           sampleWidth, sampleHeight);
     cv::Mat grey;
     cv::cvtColor(busyPicture(viewportWidth, viewportHeight), grey, cv::COLOR_RGBA2GRAY);
     // The read-back delivers the bottom row first.
@@ -109,9 +110,9 @@ std::vector<ShapePath> busyShapes()
     int width = 0;
     int height = 0;
     const auto sample = busySample(1920, 1080, 0.25f, width, height);
-    ShapeCapture capture;
-    capture.traceImage(sample.data(), width, height, false);
-    return capture.shapePaths;
+    OutlineTracer tracer;
+    tracer.traceImage(sample.data(), width, height, false);
+    return tracer.shapePaths();
 }
 
 std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed)

@@ -35,6 +35,6 @@ std::vector<ShapePath> fewShapes();
 // scale" 0.25 makes: hundreds of outlines.
 std::vector<ShapePath> busyShapes();
 
-// count particles as initParticles makes them, from a generator with this seed.
+// count particles as ParticleSwarm::init makes them, from a generator with this seed.
 std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed);
 } // namespace scenes

@@ -21,8 +21,8 @@ bool uploadedDataIsFinite(const SkeinflyEffect& effect, std::string& where)
     {
         GLuint buffer;
         const char* name;
-    } buffers[] = {{effect.particleSystem.particleVertexBuffer, "vertex"},
-                   {effect.particleSystem.particleAttributeBuffer, "attribute"}};
+    } buffers[] = {{effect.particleBuffers().vertexBuffer(), "vertex"},
+                   {effect.particleBuffers().attributeBuffer(), "attribute"}};
     for (const auto& b : buffers)
     {
         glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
@@ -50,8 +50,8 @@ TEST_F(EffectFixture, EveryParameterSurvivesEveryBadValue)
     {
         auto instance = makeEffect();
         // Auto update on: the bad value also goes through a capture each frame.
-        if (static_cast<int>(id) != instance->autoUpdateParam)
-            set(*instance, instance->autoUpdateParam, 1.0f);
+        if (static_cast<int>(id) != param("Auto update"))
+            set(*instance, "Auto update", 1.0f);
         for (float value : badValues)
         {
             set(*instance, static_cast<int>(id), value);
@@ -99,7 +99,7 @@ TEST_F(EffectFixture, BrokenInputRecords)
     {
         if (std::string(c.what) != "texture name 0")
             c.texture.Handle = input.Handle;
-        set(*effect, effect->updateParam, 1.0f);
+        set(*effect, "update", 1.0f);
         FFGLTextureStruct* inputs[] = {&c.texture};
         ProcessOpenGLStruct record{1, inputs, host.framebuffer()};
         EXPECT_EQ(effect->ProcessOpenGL(&record), FF_SUCCESS) << c.what;
@@ -112,10 +112,10 @@ TEST_F(EffectFixture, BrokenInputRecords)
 TEST_F(EffectFixture, ViewportsOfEveryOddSizeAndAResizeEveryFrame)
 {
     const FFUInt32 sizes[][2] = {{0, 0}, {1, 1}, {17, 9}, {1921, 1079}, {3, 4000}, {128, 96}, {0, 96}};
-    set(*effect, effect->autoUpdateParam, 1.0f);
+    set(*effect, "Auto update", 1.0f);
     for (const float scale : {0.0f, 0.25f, 1.0f})
     {
-        set(*effect, effect->sampleScaleParam, scale);
+        set(*effect, "Sample scale", scale);
         for (const auto& size : sizes)
         {
             const FFGLViewportStruct viewport{0, 0, size[0], size[1]};
@@ -132,7 +132,7 @@ TEST_F(EffectFixture, ViewportsOfEveryOddSizeAndAResizeEveryFrame)
         tiny.SetFloatParameter(info.ID, info.defaultValue);
     ASSERT_EQ(tiny.InitGL(&empty), FF_SUCCESS);
     EXPECT_EQ(frame(tiny), FF_SUCCESS);
-    EXPECT_TRUE(tiny.capture.shapePaths.empty());
+    EXPECT_TRUE(tiny.outlines().shapePaths().empty());
     tiny.DeInitGL();
 }
 
@@ -147,14 +147,14 @@ TEST_F(EffectFixture, ThousandsOfTinyShapes)
             p[0] = p[1] = p[2] = p[3] = 255;
         }
     setPicture(dots);
-    set(*effect, effect->sampleScaleParam, 1.0f);
-    set(*effect, effect->autoUpdateParam, 1.0f);
+    set(*effect, "Sample scale", 1.0f);
+    set(*effect, "Auto update", 1.0f);
     for (float single : {0.0f, 1.0f})
     {
-        set(*effect, effect->singleShapeParam, single);
+        set(*effect, "Single Shape", single);
         for (int f = 0; f < 3; ++f)
             ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        EXPECT_GT(effect->capture.approxContours.size(), 1000u);
+        EXPECT_GT(effect->outlines().approxContours().size(), 1000u);
         std::string where;
         EXPECT_TRUE(uploadedDataIsFinite(*effect, where)) << where;
     }

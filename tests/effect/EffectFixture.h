@@ -3,9 +3,10 @@
 #pragma once
 
 #include "GLTest.h"
-#include "SkeinflyEffect.h"
 #include "RenderTarget.h"
+#include "SkeinflyEffect.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,9 +40,9 @@ protected:
         GLTest::TearDown();
     }
 
-    std::unique_ptr<SkeinflyEffect> makeEffect()
+    template <typename Effect = SkeinflyEffect> std::unique_ptr<Effect> makeEffect()
     {
-        auto made = std::make_unique<SkeinflyEffect>();
+        auto made = std::make_unique<Effect>();
         for (const auto& info : made->ParamInfos())
             made->SetFloatParameter(info.ID, info.defaultValue);
         const FFGLViewportStruct viewport{0, 0, width, height};
@@ -50,7 +51,7 @@ protected:
     }
 
     // What code 19 does: DeInitGL, then the destructor, context current.
-    static void destroy(std::unique_ptr<SkeinflyEffect>& instance)
+    template <typename Effect> static void destroy(std::unique_ptr<Effect>& instance)
     {
         if (instance)
             instance->DeInitGL();
@@ -86,10 +87,22 @@ protected:
         return instance.ProcessOpenGL(&record);
     }
 
+    // A parameter's ID, found by the name the host is told, as a host finds it.
+    static int param(const char* hostName)
+    {
+        static const SkeinflyEffect prototype;
+        for (const auto& info : prototype.ParamInfos())
+            if (std::strncmp(info.name, hostName, sizeof info.name) == 0)
+                return static_cast<int>(info.ID);
+        ADD_FAILURE() << "no parameter \"" << hostName << "\"";
+        return -1;
+    }
+
     void set(SkeinflyEffect& instance, int id, float value)
     {
         instance.SetFloatParameter(static_cast<unsigned int>(id), value);
     }
+    void set(SkeinflyEffect& instance, const char* hostName, float value) { set(instance, param(hostName), value); }
 
     RenderTarget host;
     FFGLTextureStruct input{};

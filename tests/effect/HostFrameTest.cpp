@@ -5,6 +5,7 @@
 #include "LoadedModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -114,6 +115,51 @@ TEST_F(HostFrameTest, HandsTheHostItsContextBackInTheDefaultState)
     expectDefaultState(host.framebuffer(), "resize");
     ASSERT_EQ(module.deinstantiate(instance), FF_SUCCESS);
     expectDefaultState(host.framebuffer(), "release");
+}
+
+TEST_F(HostFrameTest, HandsTheStateBackAfterACaptureWithoutASample)
+{
+    FFInstanceID instance = module.instantiate(width, height);
+    ASSERT_NE(instance, nullptr);
+    module.setParameter(instance, 10, 1.0f); // update: every frame captures
+    // Sample scales that leave no sample...
+    for (float scale : {0.0f, 0.001f, -1.0f, NAN})
+    {
+        module.setParameter(instance, 8, scale);
+        ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "sample scale " << scale;
+        expectDefaultState(host.framebuffer(), "a capture at sample scale " + std::to_string(scale));
+    }
+    // ...and a sample wider than GL can hold.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    module.setParameter(instance, 8, 1.0f);
+    ASSERT_EQ(module.resize(instance, static_cast<FFUInt32>(maxSize) + 16u, height), FF_SUCCESS);
+    ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a sample larger than GL allows";
+    expectDefaultState(host.framebuffer(), "a capture larger than GL allows");
+    ASSERT_EQ(module.deinstantiate(instance), FF_SUCCESS);
+}
+
+TEST_F(HostFrameTest, PutsBackTheFramebuffersTheHostBound)
+{
+    // A host that reads from another framebuffer than it draws into gets
+    // both bindings back as they were, after a capture too.
+    FFInstanceID instance = module.instantiate(width, height);
+    ASSERT_NE(instance, nullptr);
+    GLuint readFramebuffer = 0;
+    glGenFramebuffers(1, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    module.setParameter(instance, 10, 1.0f);
+    ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+    GLint draw = -1, read = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(draw, static_cast<GLint>(host.framebuffer()));
+    EXPECT_EQ(read, static_cast<GLint>(readFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, host.framebuffer());
+    glDeleteFramebuffers(1, &readFramebuffer);
+    EXPECT_EQ(module.deinstantiate(instance), FF_SUCCESS);
 }
 
 TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)

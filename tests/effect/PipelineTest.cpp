@@ -2,10 +2,12 @@
 // decisions, particle count, blending and motion values can be observed.
 #include "EffectFixture.h"
 #include "MotionValues.h"
+#include "SamplePass.h"
 #include "ShaderProgram.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 TEST_F(EffectFixture, CapturesOnTheFirstFrameAndWhenAsked)
 {
@@ -30,26 +32,26 @@ TEST_F(EffectFixture, CapturesOnTheFirstFrameAndWhenAsked)
     };
     for (const auto& step : steps)
     {
-        set(*effect, effect->updateParam, step.update);
-        set(*effect, effect->autoUpdateParam, step.autoUpdate);
-        set(*effect, effect->singleShapeParam, step.singleShape);
-        const auto before = effect->captureCount;
+        set(*effect, "update", step.update);
+        set(*effect, "Auto update", step.autoUpdate);
+        set(*effect, "Single Shape", step.singleShape);
+        const auto before = effect->captureCount();
         ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        EXPECT_EQ(effect->captureCount - before, step.captures ? 1u : 0u) << step.why;
+        EXPECT_EQ(effect->captureCount() - before, step.captures ? 1u : 0u) << step.why;
     }
 }
 
 TEST_F(EffectFixture, PathsStayAcrossFramesAndResizes)
 {
     ASSERT_EQ(frame(*effect), FF_SUCCESS);
-    ASSERT_FALSE(effect->capture.shapePaths.empty());
-    const auto first = effect->capture.shapePaths.front().points;
+    ASSERT_FALSE(effect->outlines().shapePaths().empty());
+    const auto first = effect->outlines().shapePaths().front().points;
     const FFGLViewportStruct resized{0, 0, 64, 48};
     effect->Resize(&resized);
     glViewport(0, 0, 64, 48);
     ASSERT_EQ(frame(*effect), FF_SUCCESS);
-    EXPECT_EQ(effect->captureCount, 1u);
-    EXPECT_EQ(effect->capture.shapePaths.front().points, first);
+    EXPECT_EQ(effect->captureCount(), 1u);
+    EXPECT_EQ(effect->outlines().shapePaths().front().points, first);
 }
 
 TEST(ParticleCount, MultiplesOfSixWithinThePopulation)
@@ -91,21 +93,32 @@ const char* const coverFragment = R"(#version 330 core
 out vec4 colour;
 void main() { colour = vec4(0.4, 0.2, 0.0, 0.5); }
 )";
+
+// The effect with its particle program replaced by the cover program.
+class CoverParticlesEffect : public SkeinflyEffect
+{
+public:
+    bool useCoverProgram()
+    {
+        ShaderProgram& program = particleProgram();
+        program.release();
+        return program.compileStage(coverVertex, GL_VERTEX_SHADER) &&
+               program.compileStage(coverGeometry, GL_GEOMETRY_SHADER) &&
+               program.compileStage(coverFragment, GL_FRAGMENT_SHADER) && program.link();
+    }
+};
 } // namespace
 
 TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
 {
+    auto cover = makeEffect<CoverParticlesEffect>();
     // The picture without particles is the destination of the blend.
-    set(*effect, effect->numParticlesParam, 0.0f);
-    ASSERT_EQ(frame(*effect), FF_SUCCESS);
+    set(*cover, "Num particles", 0.0f);
+    ASSERT_EQ(frame(*cover), FF_SUCCESS);
     const auto background = readPixels(host.framebuffer(), width, height);
 
-    effect->particleProgram.release();
-    ASSERT_TRUE(effect->particleProgram.compileStage(coverVertex, GL_VERTEX_SHADER));
-    ASSERT_TRUE(effect->particleProgram.compileStage(coverGeometry, GL_GEOMETRY_SHADER));
-    ASSERT_TRUE(effect->particleProgram.compileStage(coverFragment, GL_FRAGMENT_SHADER));
-    ASSERT_TRUE(effect->particleProgram.link());
-    set(*effect, effect->numParticlesParam, 1.0f);
+    ASSERT_TRUE(cover->useCoverProgram());
+    set(*cover, "Num particles", 1.0f);
 
     struct Case
     {
@@ -114,8 +127,8 @@ TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
     };
     for (const Case c : {Case{0.0f, false}, Case{0.5f, false}, Case{1.0f, true}})
     {
-        set(*effect, effect->blendParam, c.blend);
-        ASSERT_EQ(frame(*effect), FF_SUCCESS);
+        set(*cover, "Blend", c.blend);
+        ASSERT_EQ(frame(*cover), FF_SUCCESS);
         const auto blended = readPixels(host.framebuffer(), width, height);
         const std::size_t centre = static_cast<std::size_t>(((height / 2) * width + width / 2) * 4);
         const float src[4] = {0.4f, 0.2f, 0.0f, 0.5f};
@@ -128,15 +141,16 @@ TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
                 << "blend " << c.blend << " channel " << k;
         }
     }
+    destroy(cover);
 }
 
 TEST_F(EffectFixture, TwoInstancesMoveWithTheirOwnMotionValues)
 {
     auto other = makeEffect();
-    set(*effect, SkeinflyEffect::speedParam, 0.2f);
-    set(*effect, SkeinflyEffect::flyoverParam, 0.11f);
-    set(*other, SkeinflyEffect::speedParam, 0.6f);
-    set(*other, SkeinflyEffect::strictnessParam, 0.3f);
+    set(*effect, "Speed", 0.2f);
+    set(*effect, "Flyover", 0.11f);
+    set(*other, "Speed", 0.6f);
+    set(*other, "Strictness", 0.3f);
 
     for (int i = 0; i < 3; ++i)
     {
@@ -169,7 +183,7 @@ TEST_F(EffectFixture, ParticlesGatherOnTheOutline)
         std::vector<float> distances;
         for (int i = 0; i < n; ++i)
         {
-            const auto& v = effect->particleSystem.particleVertices[static_cast<std::size_t>(i)];
+            const auto& v = effect->swarm().particleVertices[static_cast<std::size_t>(i)];
             distances.push_back(distanceToOutline(v[0] * 0.5f + 0.5f, v[1] * 0.5f + 0.5f));
         }
         std::nth_element(distances.begin(), distances.begin() + n / 2, distances.end());
@@ -194,32 +208,77 @@ TEST_F(EffectFixture, FrameWithoutAnInputDrawsNothing)
     ProcessOpenGLStruct nullEntry{1, missing, host.framebuffer()};
     EXPECT_EQ(effect->ProcessOpenGL(&nullEntry), FF_FAIL);
     EXPECT_EQ(readPixels(host.framebuffer(), width, height), before);
-    EXPECT_EQ(effect->captureCount, 0u);
+    EXPECT_EQ(effect->captureCount(), 0u);
 }
 
 TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
 {
-    ASSERT_EQ(frame(*effect), FF_SUCCESS);
-    const GLuint programs[] = {effect->mainProgram.name(), effect->particleProgram.name()};
-    const GLuint vertexArrays[] = {effect->screenQuad.vertexArray, effect->particleSystem.particleVertexArray};
-    const GLuint buffers[] = {effect->screenQuad.vertexBuffer, effect->particleSystem.particleVertexBuffer,
-                              effect->particleSystem.particleAttributeBuffer};
-    const GLuint framebuffer = effect->capture.sampleTarget.framebuffer();
-    const GLuint texture = effect->capture.sampleTarget.texture();
-    const GLuint depth = effect->capture.sampleTarget.depthBuffer();
-    for (GLuint name : programs)
-        ASSERT_TRUE(glIsProgram(name));
+    // Names are handed out in order: all that an instance makes lies after
+    // these probes. Released through DeInitGL (twice) and the destructor, as
+    // code 19 does, or by the destructor alone, nothing may stay alive.
+    GLuint probeBuffer = 0, probeTexture = 0, probeFramebuffer = 0, probeVertexArray = 0, probeRenderbuffer = 0;
+    glGenBuffers(1, &probeBuffer);
+    glGenTextures(1, &probeTexture);
+    glGenFramebuffers(1, &probeFramebuffer);
+    glGenVertexArrays(1, &probeVertexArray);
+    glGenRenderbuffers(1, &probeRenderbuffer);
+    const GLuint probeProgram = glCreateProgram();
+    const auto alive = [](GLboolean (*isName)(GLuint), GLuint probe)
+    {
+        int count = 0;
+        for (GLuint name = probe + 1; name < probe + 64; ++name)
+            count += isName(name) ? 1 : 0;
+        return count;
+    };
+    struct Count
+    {
+        int programs, shaders, vertexArrays, buffers, framebuffers, textures, renderbuffers;
+    };
+    const auto count = [&]
+    {
+        return Count{alive(glIsProgram, probeProgram),          alive(glIsShader, probeProgram),
+                     alive(glIsVertexArray, probeVertexArray),  alive(glIsBuffer, probeBuffer),
+                     alive(glIsFramebuffer, probeFramebuffer),  alive(glIsTexture, probeTexture),
+                     alive(glIsRenderbuffer, probeRenderbuffer)};
+    };
 
-    destroy(effect);
-    for (GLuint name : programs)
-        EXPECT_FALSE(glIsProgram(name));
-    for (GLuint name : vertexArrays)
-        EXPECT_FALSE(glIsVertexArray(name));
-    for (GLuint name : buffers)
-        EXPECT_FALSE(glIsBuffer(name));
-    EXPECT_FALSE(glIsFramebuffer(framebuffer));
-    EXPECT_FALSE(glIsTexture(texture));
-    EXPECT_FALSE(glIsRenderbuffer(depth));
+    for (const bool deInitFirst : {true, false})
+    {
+        SCOPED_TRACE(deInitFirst ? "DeInitGL, then the destructor" : "the destructor alone");
+        auto instance = makeEffect();
+        ASSERT_EQ(frame(*instance), FF_SUCCESS);
+        // The main and particle programs, the quad's and the particles' vertex
+        // arrays and buffers, the sample target.
+        const Count made = count();
+        EXPECT_EQ(made.programs, 2);
+        EXPECT_EQ(made.vertexArrays, 2);
+        EXPECT_EQ(made.buffers, 3);
+        EXPECT_EQ(made.framebuffers, 1);
+        EXPECT_EQ(made.textures, 1);
+        EXPECT_EQ(made.renderbuffers, 1);
+
+        if (deInitFirst)
+        {
+            EXPECT_EQ(instance->DeInitGL(), FF_SUCCESS);
+            EXPECT_EQ(instance->DeInitGL(), FF_SUCCESS);
+        }
+        instance.reset();
+        const Count left = count();
+        EXPECT_EQ(left.programs, 0);
+        EXPECT_EQ(left.shaders, 0);
+        EXPECT_EQ(left.vertexArrays, 0);
+        EXPECT_EQ(left.buffers, 0);
+        EXPECT_EQ(left.framebuffers, 0);
+        EXPECT_EQ(left.textures, 0);
+        EXPECT_EQ(left.renderbuffers, 0);
+        EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glDeleteBuffers(1, &probeBuffer);
+    glDeleteTextures(1, &probeTexture);
+    glDeleteFramebuffers(1, &probeFramebuffer);
+    glDeleteVertexArrays(1, &probeVertexArray);
+    glDeleteRenderbuffers(1, &probeRenderbuffer);
+    glDeleteProgram(probeProgram);
 }
 
 TEST_F(EffectFixture, TracedOutlineLiesOnTheShape)
@@ -229,14 +288,16 @@ TEST_F(EffectFixture, TracedOutlineLiesOnTheShape)
     // outline must still land on the square, within a sample texel.
     for (const float scale : {1.0f, 0.25f, 0.3f})
     {
-        set(*effect, effect->sampleScaleParam, scale);
-        set(*effect, effect->updateParam, 1.0f);
+        set(*effect, "Sample scale", scale);
+        set(*effect, "update", 1.0f);
         ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        ASSERT_EQ(effect->capture.shapePaths.size(), 1u) << scale;
-        const float texelX = 1.0f / static_cast<float>(effect->capture.sampleTarget.width());
-        const float texelY = 1.0f / static_cast<float>(effect->capture.sampleTarget.height());
+        ASSERT_EQ(effect->outlines().shapePaths().size(), 1u) << scale;
+        int sampleWidth = 0, sampleHeight = 0;
+        SamplePass::sampleSize(width, height, scale, sampleWidth, sampleHeight);
+        const float texelX = 1.0f / static_cast<float>(sampleWidth);
+        const float texelY = 1.0f / static_cast<float>(sampleHeight);
         float minX = 1, minY = 1, maxX = 0, maxY = 0;
-        for (const auto& p : effect->capture.shapePaths.front().points)
+        for (const auto& p : effect->outlines().shapePaths().front().points)
         {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);

@@ -56,6 +56,10 @@ protected:
     {
         if (context().valid())
         {
+            // The content pass leaves its program and texture for the
+            // effect's frame to put back; here the test does.
+            glUseProgram(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
             effect.DeInitGL();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             target.release();
@@ -66,13 +70,13 @@ protected:
     std::array<float, 2> uniform2(const char* name)
     {
         std::array<float, 2> value{-1.0f, -1.0f};
-        glGetUniformfv(effect.mainProgram.name(), effect.mainProgram.uniformLocation(name), value.data());
+        glGetUniformfv(effect.mainProgram().name(), effect.mainProgram().uniformLocation(name), value.data());
         return value;
     }
     float uniform1(const char* name)
     {
         float value = -1.0f;
-        glGetUniformfv(effect.mainProgram.name(), effect.mainProgram.uniformLocation(name), &value);
+        glGetUniformfv(effect.mainProgram().name(), effect.mainProgram().uniformLocation(name), &value);
         return value;
     }
 
@@ -87,20 +91,18 @@ TEST_F(PluginGLTest, InitGLBuildsLooksUpAndFollowsTheViewport)
 {
     const auto initial = viewport(1920, 1080);
     ASSERT_EQ(effect.InitGL(&initial), FF_SUCCESS);
-    ASSERT_NE(effect.mainProgram.name(), 0u);
-    EXPECT_EQ(effect.uniformLocations.size(), effect.parameterValues.size());
-    EXPECT_NE(effect.maxstLocation, -1);
-    EXPECT_NE(effect.resolutionLocation, -1);
-    EXPECT_EQ(effect.uniformLocations[6], -1) << "the alpha member feeds no uniform";
+    ASSERT_NE(effect.mainProgram().name(), 0u);
+    EXPECT_EQ(effect.uniformLocations().size(), effect.nextParameterIndex());
+    EXPECT_EQ(effect.uniformLocations()[6], -1) << "the alpha member feeds no uniform";
     EXPECT_EQ((uniform2("resolution")), (std::array<float, 2>{1920.0f, 1080.0f}));
-    EXPECT_EQ(effect.viewportWidth, 1920u);
-    EXPECT_EQ(effect.viewportHeight, 1080u);
+    EXPECT_EQ(effect.viewportWidth(), 1920u);
+    EXPECT_EQ(effect.viewportHeight(), 1080u);
 
     const auto resized = viewport(1280, 720, 100, 50);
     EXPECT_EQ(effect.Resize(&resized), FF_SUCCESS);
     EXPECT_EQ((uniform2("resolution")), (std::array<float, 2>{1280.0f, 720.0f}));
-    EXPECT_EQ(effect.viewportWidth, 1280u);
-    EXPECT_EQ(effect.viewportHeight, 720u);
+    EXPECT_EQ(effect.viewportWidth(), 1280u);
+    EXPECT_EQ(effect.viewportHeight(), 720u);
 
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
@@ -129,13 +131,13 @@ TEST_F(PluginGLTest, ContentPassDrawsThePictureWithEveryUniform)
         FFGLTextureStruct* inputs[] = {&c.texture};
         const ProcessOpenGLStruct frame{1, inputs, 0};
         effect.drawContent(&frame);
-        glUseProgram(effect.mainProgram.name());
+        glUseProgram(effect.mainProgram().name());
         EXPECT_EQ(uniform2("maxst"), c.maxst);
         glUseProgram(0);
         glDeleteTextures(1, &c.texture.Handle);
     }
 
-    glUseProgram(effect.mainProgram.name());
+    glUseProgram(effect.mainProgram().name());
     // Two parameters on one uniform: the later one wins.
     EXPECT_EQ(uniform1("shared"), 0.7f);
     // The colour group arrives as red, green, blue (hue 0.5, saturation and brightness 2).
@@ -144,12 +146,6 @@ TEST_F(PluginGLTest, ContentPassDrawsThePictureWithEveryUniform)
     EXPECT_EQ(uniform1("green"), rgb[1]);
     EXPECT_EQ(uniform1("blue"), rgb[2]);
     glUseProgram(0);
-
-    GLint program = -1, texture = -1;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    EXPECT_EQ(program, 0);
-    EXPECT_EQ(texture, 0);
 }
 
 TEST_F(PluginGLTest, ContentPassReachesTheFramebuffer)
@@ -178,11 +174,9 @@ TEST_F(PluginGLTest, MissingFragmentTextBuildsNothingAndStillDraws)
     effect.setShaderSources(vertexText, "");
     const auto vp = viewport(4, 4);
     EXPECT_EQ(effect.InitGL(&vp), FF_SUCCESS);
-    EXPECT_EQ(effect.mainProgram.name(), 0u);
-    EXPECT_TRUE(effect.uniformLocations.isEmpty());
-    EXPECT_EQ(effect.resolutionLocation, -1);
-    EXPECT_EQ(effect.maxstLocation, -1);
-    EXPECT_NE(effect.screenQuad.vertexArray, 0u);
+    EXPECT_EQ(effect.mainProgram().name(), 0u);
+    EXPECT_TRUE(effect.uniformLocations().isEmpty());
+    EXPECT_NE(effect.screenQuad().vertexArray, 0u);
 
     FFGLTextureStruct texture{4, 4, 4, 4, makeTexture(4, 4, {})};
     FFGLTextureStruct* inputs[] = {&texture};
@@ -196,14 +190,19 @@ TEST_F(PluginGLTest, DeInitGLDeletesEverythingAndIsHarmlessTwice)
 {
     const auto vp = viewport(4, 4);
     ASSERT_EQ(effect.InitGL(&vp), FF_SUCCESS);
-    const GLuint program = effect.mainProgram.name();
-    const GLuint vertexArray = effect.screenQuad.vertexArray;
-    const GLuint buffer = effect.screenQuad.vertexBuffer;
+    const GLuint program = effect.mainProgram().name();
+    const GLuint vertexArray = effect.screenQuad().vertexArray;
+    const GLuint buffer = effect.screenQuad().vertexBuffer;
     EXPECT_EQ(effect.DeInitGL(), FF_SUCCESS);
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_FALSE(glIsVertexArray(vertexArray));
     EXPECT_FALSE(glIsBuffer(buffer));
     EXPECT_EQ(effect.DeInitGL(), FF_SUCCESS);
+
+    // A later InitGL looks the uniforms up anew in its new program.
+    EXPECT_TRUE(effect.uniformLocations().isEmpty());
+    ASSERT_EQ(effect.InitGL(&vp), FF_SUCCESS);
+    EXPECT_EQ(effect.uniformLocations().size(), effect.nextParameterIndex());
 }
 
 TEST_F(PluginGLTest, SourceEffectNeitherSetsMaxstNorBindsATexture)
@@ -214,17 +213,18 @@ TEST_F(PluginGLTest, SourceEffectNeitherSetsMaxstNorBindsATexture)
     const auto vp = viewport(4, 4);
     ASSERT_EQ(source.InitGL(&vp), FF_SUCCESS);
 
-    glUseProgram(source.mainProgram.name());
-    glUniform2f(source.maxstLocation, 0.25f, 0.25f);
+    const GLint maxstLocation = source.mainProgram().uniformLocation("maxst");
+    glUseProgram(source.mainProgram().name());
+    glUniform2f(maxstLocation, 0.25f, 0.25f);
     glUseProgram(0);
     FFGLTextureStruct texture{4, 4, 8, 8, 0};
     FFGLTextureStruct* inputs[] = {&texture};
     const ProcessOpenGLStruct frame{1, inputs, 0};
     source.drawContent(&frame);
 
-    glUseProgram(source.mainProgram.name());
+    glUseProgram(source.mainProgram().name());
     std::array<float, 2> maxst{};
-    glGetUniformfv(source.mainProgram.name(), source.maxstLocation, maxst.data());
+    glGetUniformfv(source.mainProgram().name(), maxstLocation, maxst.data());
     glUseProgram(0);
     EXPECT_EQ(maxst, (std::array<float, 2>{0.25f, 0.25f}));
     source.DeInitGL();

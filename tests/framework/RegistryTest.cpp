@@ -19,7 +19,7 @@ TEST(Registry, EmptyEffectAnswersZeroAndIgnoresSets)
     EXPECT_EQ(effect.GetNumParams(), 0u);
     EXPECT_EQ(effect.SetFloatParameter(0, 0.7f), FF_SUCCESS);
     EXPECT_EQ(effect.GetFloatParameter(0), 0.0f);
-    EXPECT_TRUE(effect.parameterValues.isEmpty());
+    EXPECT_EQ(effect.nextParameterIndex(), 0);
 }
 
 TEST(Registry, IdsAreDenseAndFollowRegistration)
@@ -34,9 +34,9 @@ TEST(Registry, IdsAreDenseAndFollowRegistration)
     ASSERT_EQ(effect.GetNumParams(), 8u);
     for (FFUInt32 i = 0; i < 8; ++i)
         EXPECT_EQ(effect.ParamInfos()[i].ID, i);
-    EXPECT_EQ(effect.parameterValues.size(), 8);
-    EXPECT_EQ(effect.uniformNames.size(), 8);
-    EXPECT_EQ(effect.colorGroups, juce::Array<int>({3}));
+    EXPECT_EQ(effect.nextParameterIndex(), 8);
+    EXPECT_EQ(effect.uniformNames().size(), 8);
+    EXPECT_EQ(effect.colorGroups(), juce::Array<int>({3}));
 }
 
 TEST(Registry, StandardDefaultIsLimitedForTheHostOnly)
@@ -67,7 +67,7 @@ TEST(Registry, OptionStartsAtZeroUntilTheHostDefaultIsApplied)
     ASSERT_EQ(info->elements.size(), 3u);
     EXPECT_EQ(info->elements[1].name, "Two");
     EXPECT_EQ(info->elements[1].value, 0.15f);
-    EXPECT_EQ(effect.uniformNames[id], "");
+    EXPECT_EQ(effect.uniformNames()[id], "");
 
     EXPECT_EQ(effect.GetFloatParameter(static_cast<unsigned>(id)), 0.0f);
     effect.applyHostDefaults();
@@ -119,7 +119,7 @@ TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
         EXPECT_EQ(info.type, expected[i].type);
         EXPECT_EQ(info.defaultValue, expected[i].defaultValue);
         EXPECT_EQ(effect.GetFloatParameter(i), expected[i].defaultValue);
-        EXPECT_EQ(effect.uniformNames[static_cast<int>(i)], expected[i].uniform);
+        EXPECT_EQ(effect.uniformNames()[static_cast<int>(i)], expected[i].uniform);
     }
     // A 16-byte name fills the field without a terminating zero.
     EXPECT_EQ(std::memcmp(effect.FindParamInfo(1)->name, "Color 1_saturati", 16), 0);
@@ -152,7 +152,7 @@ TEST(Registry, PluginTypeSetsInputCounts)
         TestEffect effect(c.type);
         EXPECT_EQ(effect.GetMinInputs(), c.inputs) << c.type;
         EXPECT_EQ(effect.GetMaxInputs(), c.inputs) << c.type;
-        EXPECT_EQ(effect.usesInputTexture, c.usesInput) << c.type;
+        EXPECT_EQ(effect.usesInputTexture(), c.usesInput) << c.type;
         EXPECT_TRUE(effect.SupportsTime());
         EXPECT_FALSE(effect.IsConnected());
         EXPECT_EQ(effect.GetTempo(), 120.0f);

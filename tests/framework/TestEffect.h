@@ -11,9 +11,14 @@ public:
 
     using EffectBase::addColorParameter;
     using EffectBase::addParameter;
+    using EffectBase::colorGroups;
     using EffectBase::endOptionParameter;
     using EffectBase::nextParameterIndex;
+    using EffectBase::screenQuad;
     using EffectBase::setShaderSources;
+    using EffectBase::uniformLocations;
+    using EffectBase::uniformNames;
+    using EffectBase::usesInputTexture;
 
     int addOption(const char* name, float defaultValue, std::initializer_list<std::pair<const char*, float>> elements)
     {

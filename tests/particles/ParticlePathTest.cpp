@@ -8,7 +8,6 @@
 
 using particletest::aimSeen;
 using particletest::circle;
-using particletest::MotionScope;
 using particletest::populate;
 using particletest::spot;
 
@@ -50,13 +49,12 @@ TEST(ParticlePathTest, ParticleIndexPicksThePathByItsShare)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const MotionScope scope(observing);
-        ParticleSystem system;
-        populate(system, c.n);
-        system.stepParticles(c.n, c.paths);
+        ParticleSwarm swarm;
+        populate(swarm, c.n);
+        swarm.step(c.n, c.paths, observing);
         for (const auto& [index, aim] : c.expected)
         {
-            const auto seen = aimSeen(system.particle(static_cast<std::size_t>(index)));
+            const auto seen = aimSeen(swarm.particle(static_cast<std::size_t>(index)));
             EXPECT_NEAR(seen.x, aim.x, 1e-5f) << "particle " << index;
             EXPECT_NEAR(seen.y, aim.y, 1e-5f) << "particle " << index;
         }
@@ -80,14 +78,14 @@ TEST(ParticlePathTest, AimRunsAlongThePathAndWrapsToItsFirstPoint)
     };
     for (const auto& c : cases)
     {
-        const auto aim = ParticleSystem::aimOnPath(square, c.phase);
+        const auto aim = ParticleSwarm::aimOnPath(square, c.phase);
         EXPECT_FLOAT_EQ(aim.x, c.aim.x) << "phase " << c.phase;
         EXPECT_FLOAT_EQ(aim.y, c.aim.y) << "phase " << c.phase;
     }
-    EXPECT_EQ(ParticleSystem::aimOnPath(ShapePath{}, 0.3f), juce::Point<float>(0.5f, 0.5f));
+    EXPECT_EQ(ParticleSwarm::aimOnPath(ShapePath{}, 0.3f), juce::Point<float>(0.5f, 0.5f));
     for (float broken : {std::nanf(""), INFINITY, -INFINITY, -1e-30f})
     {
-        const auto aim = ParticleSystem::aimOnPath(square, broken);
+        const auto aim = ParticleSwarm::aimOnPath(square, broken);
         EXPECT_TRUE(std::isfinite(aim.x) && std::isfinite(aim.y)) << "phase " << broken;
     }
 }
@@ -102,14 +100,14 @@ TEST(ParticlePathTest, FlyoverZeroAimsOnThePathItself)
     };
     for (const auto& c : {Case{0.0f, true}, Case{3.0f, false}})
     {
-        const MotionScope scope({1.0f, 1.0f, 0.0f, c.flyover});
-        ParticleSystem system;
-        populate(system, 24);
+        const MotionValues motion{1.0f, 1.0f, 0.0f, c.flyover};
+        ParticleSwarm swarm;
+        populate(swarm, 24);
         // The first step gives every particle a reach, the orbit's radius.
-        system.stepParticles(24, {path});
-        system.stepParticles(24, {path});
+        swarm.step(24, {path}, motion);
+        swarm.step(24, {path}, motion);
         float worst = 0.0f;
-        for (const auto& p : particletest::records(system))
+        for (const auto& p : particletest::records(swarm))
         {
             EXPECT_EQ(p.aimOffset == juce::Point<float>(), c.onPath);
             const float offPath = std::abs((aimSeen(p) - p.aimOffset).getDistanceFrom(centre) - 0.25f);
@@ -126,20 +124,20 @@ TEST(ParticlePathTest, FlyoverZeroAimsOnThePathItself)
 TEST(ParticlePathTest, ParticlesGatherOnTheirPaths)
 {
     // The parameter defaults: Speed 0.2, Strictness 0.1, Wobble 0.1, Flyover 0.11.
-    const MotionScope scope({1.0f, 0.05f, 0.05f, 0.33f});
+    const MotionValues defaults{1.0f, 0.05f, 0.05f, 0.33f};
     std::vector<ShapePath> paths{circle({0.3f, 0.5f}, 0.15f), circle({0.7f, 0.5f}, 0.15f)};
     paths[0].weight = paths[1].weight = 0.5f;
     paths[1].start = 0.5f;
 
     constexpr int n = 996;
-    ParticleSystem system;
-    populate(system, n);
+    ParticleSwarm swarm;
+    populate(swarm, n);
     auto meanDistance = [&]
     {
         double sum = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const auto p = system.particle(static_cast<std::size_t>(i));
+            const auto p = swarm.particle(static_cast<std::size_t>(i));
             const juce::Point<float> c = i * 2 <= n ? juce::Point<float>(0.3f, 0.5f) : juce::Point<float>(0.7f, 0.5f);
             sum += std::abs(p.position.getDistanceFrom(c) - 0.15f);
         }
@@ -147,7 +145,7 @@ TEST(ParticlePathTest, ParticlesGatherOnTheirPaths)
     };
     const double before = meanDistance();
     for (int frame = 0; frame < 600; ++frame)
-        system.stepParticles(n, paths);
+        swarm.step(n, paths, defaults);
     const double after = meanDistance();
     EXPECT_LT(after, before * 0.25) << "from " << before << " to " << after;
 }

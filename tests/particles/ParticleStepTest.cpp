@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-using particletest::MotionScope;
 using particletest::populate;
 
 namespace
@@ -98,12 +97,12 @@ TEST(ParticleStepTest, OneStepMovesTheParticleAndWritesItsSlots)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ParticleSystem system;
-        populate(system, 1);
-        system.setParticle(0, c.before);
-        system.stepParticle(0, c.aim, c.motion);
+        ParticleSwarm swarm;
+        populate(swarm, 1);
+        swarm.setParticle(0, c.before);
+        swarm.stepParticle(0, c.aim, c.motion);
 
-        const auto p = system.particle(0);
+        const auto p = swarm.particle(0);
         EXPECT_NEAR(p.position.x, c.position.x, tolerance);
         EXPECT_NEAR(p.position.y, c.position.y, tolerance);
         EXPECT_NEAR(p.heading.x, c.heading.x, tolerance);
@@ -114,11 +113,11 @@ TEST(ParticleStepTest, OneStepMovesTheParticleAndWritesItsSlots)
         EXPECT_NEAR(p.moved, c.moved, tolerance);
         EXPECT_EQ(p.orbitAngle, c.orbitAngle);
 
-        const auto& vertex = system.particleVertices[0];
+        const auto& vertex = swarm.particleVertices[0];
         EXPECT_NEAR(vertex[0], (c.position.x - 0.5f) * 2.0f, tolerance);
         EXPECT_NEAR(vertex[1], (c.position.y - 0.5f) * 2.0f, tolerance);
         EXPECT_EQ(vertex[2], 0.0f);
-        const auto& attribute = system.particleAttributes[0];
+        const auto& attribute = swarm.particleAttributes[0];
         EXPECT_NEAR(attribute[0], c.angle, tolerance);
         EXPECT_NEAR(attribute[1], c.reach, tolerance);
         EXPECT_NEAR(attribute[2], c.moved, tolerance);
@@ -135,16 +134,16 @@ TEST(ParticleStepTest, SpinSetsTheOrbitTurnPerStep)
     };
     for (const auto& c : {Case{0.5f, 0.0f}, Case{0.0f, -0.5f}, Case{1.0f, 0.5f}, Case{0.75f, 0.25f}})
     {
-        ParticleSystem system;
-        populate(system, 1);
-        auto p = system.particle(0);
+        ParticleSwarm swarm;
+        populate(swarm, 1);
+        auto p = swarm.particle(0);
         p.spin = c.spin;
         p.orbitAngle = 2.0f;
         p.reach = 0.1f;
-        system.setParticle(0, p);
+        swarm.setParticle(0, p);
         for (int i = 0; i < 8; ++i)
-            system.stepParticle(0, {0.5f, 0.5f}, {1.0f, 0.0f, 0.0f, 1.0f});
-        p = system.particle(0);
+            swarm.stepParticle(0, {0.5f, 0.5f}, {1.0f, 0.0f, 0.0f, 1.0f});
+        p = swarm.particle(0);
         EXPECT_FLOAT_EQ(p.orbitAngle, 2.0f + 8.0f * c.turn) << "spin " << c.spin;
         // Reach is held (strictness 0), so the orbit's radius is too.
         EXPECT_NEAR(p.aimOffset.getDistanceFromOrigin(), 0.1f, tolerance);
@@ -164,24 +163,24 @@ TEST(ParticleStepTest, ParticlesBeyondThreeRespawnAfterWritingTheirSlots)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y);
-        ParticleSystem system;
-        populate(system, 1);
-        auto p = system.particle(0);
+        ParticleSwarm swarm;
+        populate(swarm, 1);
+        auto p = swarm.particle(0);
         p.position = c.position;
         p.heading = {0.0f, 1.0f};
         p.reach = 0.5f;
         p.spin = 0.5f;
         p.variation = 0.375f;
-        system.setParticle(0, p);
+        swarm.setParticle(0, p);
 
         SharedRandom expected(SharedRandom::instance().getState());
-        system.stepParticle(0, {0.5f, 0.5f}, still);
-        p = system.particle(0);
+        swarm.stepParticle(0, {0.5f, 0.5f}, still);
+        p = swarm.particle(0);
 
-        const auto& vertex = system.particleVertices[0];
+        const auto& vertex = swarm.particleVertices[0];
         EXPECT_FLOAT_EQ(vertex[0], (c.position.x - 0.5f) * 2.0f);
         EXPECT_FLOAT_EQ(vertex[1], (c.position.y - 0.5f) * 2.0f);
-        const auto& attribute = system.particleAttributes[0];
+        const auto& attribute = swarm.particleAttributes[0];
         EXPECT_FLOAT_EQ(attribute[0], 1.5707964f);
         EXPECT_EQ(attribute[1], 0.5f);
         EXPECT_EQ(attribute[3], 0.375f);
@@ -230,19 +229,18 @@ TEST(ParticleStepTest, BrokenMotionValuesNeverReachTheVertexData)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const MotionScope scope(c.motion);
-        ParticleSystem system;
-        populate(system, 60);
+        ParticleSwarm swarm;
+        populate(swarm, 60);
         for (int frame = 0; frame < 30; ++frame)
-            system.stepParticles(60, paths);
+            swarm.step(60, paths, c.motion);
         for (std::size_t i = 0; i < 60; ++i)
         {
-            for (float v : system.particleVertices[i])
+            for (float v : swarm.particleVertices[i])
                 ASSERT_TRUE(std::isfinite(v)) << "vertex of particle " << i;
-            for (float v : system.particleAttributes[i])
+            for (float v : swarm.particleAttributes[i])
                 ASSERT_TRUE(std::isfinite(v)) << "attribute of particle " << i;
-            ASSERT_TRUE(std::isfinite(system.particle(i).position.x));
-            ASSERT_TRUE(std::isfinite(system.particle(i).position.y));
+            ASSERT_TRUE(std::isfinite(swarm.particle(i).position.x));
+            ASSERT_TRUE(std::isfinite(swarm.particle(i).position.y));
         }
     }
 }
@@ -258,30 +256,66 @@ TEST(ParticleStepTest, PhaseAdvancesBySpinRateTimesSpeed)
     for (const auto& c : {Case{0.0f, 1.0f, 0.001f}, Case{0.5f, 1.0f, 0.0015f}, Case{0.5f, 2.0f, 0.003f},
                           Case{0.25f, 5.0f, 0.00875f}, Case{0.5f, 0.0f, 0.0f}})
     {
-        const MotionScope scope({c.speed, 0.0f, 0.0f, 0.0f});
-        ParticleSystem system;
-        populate(system, 1);
-        auto p = system.particle(0);
+        const MotionValues motion{c.speed, 0.0f, 0.0f, 0.0f};
+        ParticleSwarm swarm;
+        populate(swarm, 1);
+        auto p = swarm.particle(0);
         p.spin = c.spin;
         p.phase = 0.25f;
-        system.setParticle(0, p);
-        system.stepParticles(1, {});
-        EXPECT_NEAR(system.particle(0).phase, 0.25f + c.advance, 1e-7f) << "spin " << c.spin << " speed " << c.speed;
+        swarm.setParticle(0, p);
+        swarm.step(1, {}, motion);
+        EXPECT_NEAR(swarm.particle(0).phase, 0.25f + c.advance, 1e-7f) << "spin " << c.spin << " speed " << c.speed;
     }
 }
 
 TEST(ParticleStepTest, ParticlesAtOrBeyondNDoNotMove)
 {
-    const MotionScope scope({1.0f, 0.5f, 0.5f, 1.0f});
-    ParticleSystem system;
-    populate(system, 12);
-    const auto before = particletest::records(system);
-    const auto vertices = system.particleVertices;
-    system.stepParticles(6, {});
-    system.stepParticles(-6, {});
+    const MotionValues motion{1.0f, 0.5f, 0.5f, 1.0f};
+    ParticleSwarm swarm;
+    populate(swarm, 12);
+    const auto before = particletest::records(swarm);
+    const auto vertices = swarm.particleVertices;
+    swarm.step(6, {}, motion);
+    swarm.step(-6, {}, motion);
     for (std::size_t i = 0; i < 12; ++i)
     {
-        EXPECT_EQ(system.particle(i).position != before[i].position, i < 6) << "particle " << i;
-        EXPECT_EQ(system.particleVertices[i] != vertices[i], i < 6) << "particle " << i;
+        EXPECT_EQ(swarm.particle(i).position != before[i].position, i < 6) << "particle " << i;
+        EXPECT_EQ(swarm.particleVertices[i] != vertices[i], i < 6) << "particle " << i;
     }
+}
+
+TEST(ParticleInitTest, DrawsEachParticleFromTheGeneratorInOrder)
+{
+    // Speed and wobble 0: the first step neither moves a particle nor its phase.
+    const MotionValues still{0.0f, 1.0f, 0.0f, 1.0f};
+    SharedRandom expected(SharedRandom::instance().getState());
+    ParticleSwarm swarm;
+    swarm.init({}, still);
+    ASSERT_EQ(swarm.size(), 10000u);
+    ASSERT_EQ(swarm.particleVertices.size(), 10000u);
+    ASSERT_EQ(swarm.particleAttributes.size(), 10000u);
+
+    for (std::size_t i = 0; i < 10000; ++i)
+    {
+        const float x = expected.nextFloat(), y = expected.nextFloat();
+        const float spin = expected.nextFloat(), variation = expected.nextFloat();
+        const auto p = swarm.particle(i);
+        ASSERT_EQ(p.position, juce::Point<float>(x, y)) << "particle " << i;
+        ASSERT_EQ(p.spin, spin) << "particle " << i;
+        ASSERT_EQ(p.variation, variation) << "particle " << i;
+        // The step has turned the orbit once.
+        ASSERT_EQ(p.orbitAngle, (spin - 0.5f) + spin * 9999.9f) << "particle " << i;
+        ASSERT_EQ(p.phase, std::fmod(spin * 9999.9f * 99.993126f, 1.0f)) << "particle " << i;
+        ASSERT_EQ(swarm.particleVertices[i][2], 0.0f);
+    }
+
+    // A second init keeps every particle and draws nothing more.
+    const auto state = SharedRandom::instance().getState();
+    auto seventh = swarm.particle(7);
+    seventh.position = {0.25f, 0.75f};
+    swarm.setParticle(7, seventh);
+    swarm.init({}, still);
+    EXPECT_EQ(swarm.size(), 10000u);
+    EXPECT_EQ(swarm.particle(7).position, juce::Point<float>(0.25f, 0.75f));
+    EXPECT_EQ(SharedRandom::instance().getState(), state);
 }

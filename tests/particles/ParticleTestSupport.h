@@ -3,7 +3,7 @@
 #pragma once
 
 #include "MotionValues.h"
-#include "ParticleSystem.h"
+#include "ParticleSwarm.h"
 #include "ShapePath.h"
 
 #include <cmath>
@@ -12,11 +12,11 @@
 namespace particletest
 {
 // count particles spread over the picture, slots at their start values.
-inline void populate(ParticleSystem& system, int count)
+inline void populate(ParticleSwarm& swarm, int count)
 {
-    system.resize(static_cast<std::size_t>(count));
-    system.particleVertices.assign(static_cast<std::size_t>(count), {0.5f, 0.5f, 0.0f});
-    system.particleAttributes.assign(static_cast<std::size_t>(count), {0.0f, 0.0f, 0.0f, 0.0f});
+    swarm.resize(static_cast<std::size_t>(count));
+    swarm.particleVertices.assign(static_cast<std::size_t>(count), {0.5f, 0.5f, 0.0f});
+    swarm.particleAttributes.assign(static_cast<std::size_t>(count), {0.0f, 0.0f, 0.0f, 0.0f});
     for (int i = 0; i < count; ++i)
     {
         Particle p;
@@ -24,16 +24,16 @@ inline void populate(ParticleSystem& system, int count)
         p.position = {s, std::fmod(s * 7.0f, 1.0f)};
         p.spin = std::fmod(s * 13.0f, 1.0f);
         p.variation = s;
-        system.setParticle(static_cast<std::size_t>(i), p);
+        swarm.setParticle(static_cast<std::size_t>(i), p);
     }
 }
 
 // Every record of the population, in order.
-inline std::vector<Particle> records(const ParticleSystem& system)
+inline std::vector<Particle> records(const ParticleSwarm& swarm)
 {
     std::vector<Particle> all;
-    for (std::size_t i = 0; i < system.size(); ++i)
-        all.push_back(system.particle(i));
+    for (std::size_t i = 0; i < swarm.size(); ++i)
+        all.push_back(swarm.particle(i));
     return all;
 }
 
@@ -68,19 +68,4 @@ inline juce::Point<float> aimSeen(const Particle& p)
     return p.position + p.heading * p.reach;
 }
 
-// Sets the process-wide motion values for one test and puts back what was there.
-class MotionScope
-{
-public:
-    explicit MotionScope(const MotionValues& values) : saved(MotionValues::shared())
-    {
-        MotionValues::shared() = values;
-    }
-    ~MotionScope() { MotionValues::shared() = saved; }
-    MotionScope(const MotionScope&) = delete;
-    MotionScope& operator=(const MotionScope&) = delete;
-
-private:
-    MotionValues saved;
-};
 } // namespace particletest

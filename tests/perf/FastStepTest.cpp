@@ -3,7 +3,7 @@
 // respawn the same particles from the same generator values in the same
 // order, and write the same slots.
 #include "MotionValues.h"
-#include "ParticleSystem.h"
+#include "ParticleSwarm.h"
 #include "ReferenceParticles.h"
 #include "Scenes.h"
 #include "SharedRandom.h"
@@ -29,19 +29,6 @@ struct RunCase
     float headingTolerance;
 };
 
-// Puts the process-wide motion values back after the test.
-class MotionRestorer
-{
-public:
-    MotionRestorer() : saved(MotionValues::shared()) {}
-    ~MotionRestorer() { MotionValues::shared() = saved; }
-    MotionRestorer(const MotionRestorer&) = delete;
-    MotionRestorer& operator=(const MotionRestorer&) = delete;
-
-private:
-    MotionValues saved;
-};
-
 float angleBetween(float a, float b)
 {
     const float d = std::abs(a - b);
@@ -51,7 +38,6 @@ float angleBetween(float a, float b)
 
 TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
 {
-    const MotionRestorer restorer;
     const MotionValues defaults{1.0f, 0.05f, 0.05f, 0.33f};
     const RunCase cases[] = {
         {"defaults, four shapes", scenes::fewShapes(), defaults, 9996, 1e-5f, 2e-3f},
@@ -74,17 +60,16 @@ TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        MotionValues::shared() = c.motion;
         // The same respawns on every run: the lively cases' worst difference
         // depends on which particles respawn where.
         SharedRandom::instance().setState(0x5eed);
-        const auto swarm = scenes::freshSwarm(ParticleSystem::particleCount, 3);
-        ReferenceParticles reference(ParticleSystem::particleCount);
+        const auto swarm = scenes::freshSwarm(ParticleSwarm::particleCount, 3);
+        ReferenceParticles reference(ParticleSwarm::particleCount);
         reference.particles = swarm;
-        ParticleSystem fast;
-        fast.resize(ParticleSystem::particleCount);
-        fast.particleVertices.assign(ParticleSystem::particleCount, {0.5f, 0.5f, 0.0f});
-        fast.particleAttributes.assign(ParticleSystem::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
+        ParticleSwarm fast;
+        fast.resize(ParticleSwarm::particleCount);
+        fast.particleVertices.assign(ParticleSwarm::particleCount, {0.5f, 0.5f, 0.0f});
+        fast.particleAttributes.assign(ParticleSwarm::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
         for (std::size_t i = 0; i < swarm.size(); ++i)
             fast.setParticle(i, swarm[i]);
 
@@ -96,7 +81,7 @@ TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
             // same respawns leave both in the same state.
             SharedRandom mirror(SharedRandom::instance().getState());
             reference.step(c.n, c.paths, c.motion, mirror);
-            fast.stepParticles(c.n, c.paths);
+            fast.step(c.n, c.paths, c.motion);
             ASSERT_EQ(SharedRandom::instance().getState(), mirror.getState()) << "respawns differ at step " << step;
 
             for (std::size_t i = 0; i < static_cast<std::size_t>(c.n); ++i)

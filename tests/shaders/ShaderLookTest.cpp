@@ -3,15 +3,15 @@
 // particle shapes. With SKEINFLY_DUMP_DIR set, the renders are also written
 // there as PNG files, so that the look can be judged by eye.
 #include "DebugLog.h"
-#include "GLTest.h"
-#include "SkeinflyEffect.h"
 #include "EffectBase.h"
+#include "GLTest.h"
 #include "RenderTarget.h"
 #include "ScrambledText.h"
 #include "ScreenQuad.h"
 #include "ShaderBlocks.h"
 #include "ShaderKey.h"
 #include "ShaderProgram.h"
+#include "SkeinflyEffect.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -377,8 +377,8 @@ TEST_F(ShaderLook, TheEffectBuildsBothProgramsFromItsBlocks)
     SkeinflyEffect effect;
     const FFGLViewportStruct viewport{0, 0, 64, 64};
     effect.InitGL(&viewport);
-    EXPECT_NE(effect.mainProgram.name(), 0u);
-    EXPECT_TRUE(effect.particleProgramReady);
+    EXPECT_NE(effect.mainProgram().name(), 0u);
+    EXPECT_TRUE(effect.particleProgramReady());
     EXPECT_TRUE(messages.empty()) << messages.front();
     effect.DeInitGL();
 }

@@ -1,6 +1,11 @@
 // Outlines traced from byte pictures whose shapes are known, in normalised
-// units; no GL is needed for this half of the capture.
-#include "ShapeCapture.h"
+// units; the tracer is the half of the capture that needs no GL.
+#include "OutlineTracer.h"
+
+// The tracer brings no GL with it.
+#if defined(EPOXY_GL_H) || defined(__gl_h_)
+#error "OutlineTracer.h includes a GL header"
+#endif
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -8,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -64,9 +70,9 @@ float arcPosition(juce::Point<float> p, const std::vector<juce::Point<float>>& p
     return std::numeric_limits<float>::quiet_NaN();
 }
 
-bool onAnyOutline(juce::Point<float> p, const ShapeCapture& capture, int width, int height)
+bool onAnyOutline(juce::Point<float> p, const OutlineTracer& capture, int width, int height)
 {
-    for (const auto& contour : capture.approxContours)
+    for (const auto& contour : capture.approxContours())
     {
         const auto polygon = normalised(contour, width, height);
         if (polygon.size() == 1 ? polygon[0] == p : !std::isnan(arcPosition(p, polygon)))
@@ -76,24 +82,24 @@ bool onAnyOutline(juce::Point<float> p, const ShapeCapture& capture, int width, 
 }
 
 // What every capture guarantees about shares and points.
-void expectPathInvariants(const ShapeCapture& capture)
+void expectPathInvariants(const OutlineTracer& capture)
 {
     float sum = 0.0f;
     float weights = 0.0f;
-    for (std::size_t i = 0; i < capture.shapePaths.size(); ++i)
+    for (std::size_t i = 0; i < capture.shapePaths().size(); ++i)
     {
-        const ShapePath& path = capture.shapePaths[i];
+        const ShapePath& path = capture.shapePaths()[i];
         SCOPED_TRACE(testing::Message() << "path " << i);
         EXPECT_FALSE(std::isnan(path.weight));
         EXPECT_FALSE(std::isnan(path.start));
         EXPECT_EQ(path.points.empty(), path.length == 0.0f);
-        EXPECT_EQ(path.start, i == 0 ? 0.0f : capture.shapePaths[i - 1].start + capture.shapePaths[i - 1].weight);
-        EXPECT_EQ(path.weight, capture.totalLength > 0.0f ? path.length / capture.totalLength : 0.0f);
+        EXPECT_EQ(path.start, i == 0 ? 0.0f : capture.shapePaths()[i - 1].start + capture.shapePaths()[i - 1].weight);
+        EXPECT_EQ(path.weight, capture.totalLength() > 0.0f ? path.length / capture.totalLength() : 0.0f);
         sum += path.length;
         weights += path.weight;
     }
-    EXPECT_EQ(capture.totalLength, sum);
-    if (capture.totalLength > 0.0f)
+    EXPECT_EQ(capture.totalLength(), sum);
+    if (capture.totalLength() > 0.0f)
     {
         EXPECT_NEAR(weights, 1.0f, 1e-5f);
     }
@@ -155,11 +161,11 @@ class OutlineTest : public testing::TestWithParam<OutlineCase>
 TEST_P(OutlineTest, TracesTheKnownOutlines)
 {
     const OutlineCase& c = GetParam();
-    ShapeCapture capture;
+    OutlineTracer capture;
     capture.traceImage(c.picture.bytes.data(), c.picture.width, c.picture.height, c.singleShape);
 
     std::vector<cv::Rect> outlines;
-    for (const auto& contour : capture.approxContours)
+    for (const auto& contour : capture.approxContours())
         outlines.push_back(cv::boundingRect(contour));
     auto expectedOutlines = c.outlines;
     const auto byCorner = [](const cv::Rect& a, const cv::Rect& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
@@ -168,7 +174,7 @@ TEST_P(OutlineTest, TracesTheKnownOutlines)
     EXPECT_EQ(outlines, expectedOutlines);
 
     std::vector<float> lengths;
-    for (const auto& path : capture.shapePaths)
+    for (const auto& path : capture.shapePaths())
         lengths.push_back(path.length);
     std::sort(lengths.begin(), lengths.end());
     auto expectedLengths = c.lengths;
@@ -177,7 +183,7 @@ TEST_P(OutlineTest, TracesTheKnownOutlines)
     for (std::size_t i = 0; i < lengths.size(); ++i)
         EXPECT_FLOAT_EQ(lengths[i], expectedLengths[i]);
 
-    for (const auto& path : capture.shapePaths)
+    for (const auto& path : capture.shapePaths())
         for (const auto& p : path.points)
         {
             ASSERT_TRUE(onAnyOutline(p, capture, c.picture.width, c.picture.height)) << p.x << ", " << p.y;
@@ -193,11 +199,11 @@ TEST(Outline, WholePictureReachesTheFarCorner)
 {
     Picture picture(64, 48);
     picture.box(0, 0, 63, 47);
-    ShapeCapture capture;
+    OutlineTracer capture;
     capture.traceImage(picture.bytes.data(), picture.width, picture.height, false);
 
-    ASSERT_EQ(capture.approxContours.size(), 1u);
-    const auto polygon = normalised(capture.approxContours[0], picture.width, picture.height);
+    ASSERT_EQ(capture.approxContours().size(), 1u);
+    const auto polygon = normalised(capture.approxContours()[0], picture.width, picture.height);
     const juce::Point<float> farCorner(63.0f / 64.0f, 47.0f / 48.0f);
     EXPECT_NE(std::find(polygon.begin(), polygon.end(), farCorner), polygon.end());
 }
@@ -208,11 +214,11 @@ TEST(Outline, OnlySinglePixelShapesGiveZeroWeightsNotNaN)
     picture.box(5, 7, 5, 7).box(40, 30, 40, 30);
     for (const bool single : {false, true})
     {
-        ShapeCapture capture;
+        OutlineTracer capture;
         capture.traceImage(picture.bytes.data(), picture.width, picture.height, single);
-        EXPECT_EQ(capture.shapePaths.size(), single ? 1u : 2u);
-        EXPECT_EQ(capture.totalLength, 0.0f);
-        for (const auto& path : capture.shapePaths)
+        EXPECT_EQ(capture.shapePaths().size(), single ? 1u : 2u);
+        EXPECT_EQ(capture.totalLength(), 0.0f);
+        for (const auto& path : capture.shapePaths())
         {
             EXPECT_EQ(path.length, 0.0f);
             EXPECT_TRUE(path.points.empty());
@@ -228,28 +234,28 @@ TEST(Outline, RingGivesOuterAndHoleOrOuterOnly)
     picture.box(8, 8, 55, 55).box(24, 24, 39, 39, 0);
     const float outer = boxOutline(8, 8, 55, 55, 64, 64);
 
-    ShapeCapture separate;
+    OutlineTracer separate;
     separate.traceImage(picture.bytes.data(), picture.width, picture.height, false);
-    ASSERT_EQ(separate.shapePaths.size(), 2u);
+    ASSERT_EQ(separate.shapePaths().size(), 2u);
     std::vector<cv::Rect> outlines;
-    for (const auto& contour : separate.approxContours)
+    for (const auto& contour : separate.approxContours())
         outlines.push_back(cv::boundingRect(contour));
     const auto outerIndex = static_cast<std::size_t>(outlines[0].width > outlines[1].width ? 0 : 1);
     const auto holeIndex = 1 - outerIndex;
     EXPECT_EQ(outlines[outerIndex], cv::Rect(8, 8, 48, 48));
     // The hole's outline runs through the ring's pixels next to the hole.
     EXPECT_EQ(outlines[holeIndex], cv::Rect(23, 23, 18, 18));
-    EXPECT_FLOAT_EQ(separate.shapePaths[outerIndex].length, outer);
-    EXPECT_GT(separate.shapePaths[holeIndex].length, 0.0f);
-    EXPECT_LT(separate.shapePaths[holeIndex].weight, separate.shapePaths[outerIndex].weight);
+    EXPECT_FLOAT_EQ(separate.shapePaths()[outerIndex].length, outer);
+    EXPECT_GT(separate.shapePaths()[holeIndex].length, 0.0f);
+    EXPECT_LT(separate.shapePaths()[holeIndex].weight, separate.shapePaths()[outerIndex].weight);
     expectPathInvariants(separate);
 
-    ShapeCapture single;
+    OutlineTracer single;
     single.traceImage(picture.bytes.data(), picture.width, picture.height, true);
-    ASSERT_EQ(single.shapePaths.size(), 1u);
-    EXPECT_FLOAT_EQ(single.shapePaths[0].length, outer);
-    EXPECT_EQ(single.shapePaths[0].start, 0.0f);
-    EXPECT_EQ(single.shapePaths[0].weight, 1.0f);
+    ASSERT_EQ(single.shapePaths().size(), 1u);
+    EXPECT_FLOAT_EQ(single.shapePaths()[0].length, outer);
+    EXPECT_EQ(single.shapePaths()[0].start, 0.0f);
+    EXPECT_EQ(single.shapePaths()[0].weight, 1.0f);
 }
 
 TEST(Outline, EachCaptureReplacesThePrevious)
@@ -257,14 +263,31 @@ TEST(Outline, EachCaptureReplacesThePrevious)
     Picture full(64, 48);
     full.box(0, 0, 63, 47);
     const Picture empty(64, 48);
-    ShapeCapture capture;
+    OutlineTracer capture;
     capture.traceImage(full.bytes.data(), full.width, full.height, false);
-    ASSERT_EQ(capture.shapePaths.size(), 1u);
+    ASSERT_EQ(capture.shapePaths().size(), 1u);
 
     capture.traceImage(empty.bytes.data(), empty.width, empty.height, false);
-    EXPECT_TRUE(capture.approxContours.empty());
-    EXPECT_TRUE(capture.shapePaths.empty());
-    EXPECT_EQ(capture.totalLength, 0.0f);
+    EXPECT_TRUE(capture.approxContours().empty());
+    EXPECT_TRUE(capture.shapePaths().empty());
+    EXPECT_EQ(capture.totalLength(), 0.0f);
+}
+
+// The tracer runs where no GL context exists at all; a GL call would abort
+// in the GL dispatcher.
+TEST(Outline, TracesWithoutAnyGLContext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Picture picture(64, 48);
+            picture.box(8, 4, 39, 27);
+            OutlineTracer tracer;
+            tracer.traceImage(picture.bytes.data(), picture.width, picture.height, false);
+            tracer.traceImage(nullptr, 0, 0, true);
+            std::exit(tracer.shapePaths().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A square of side 0.5 has length 2: points every 0.002 along it from its
@@ -273,16 +296,16 @@ TEST(Resampling, PointsLieEveryThousandthOfTheLength)
 {
     Picture picture(64, 64);
     picture.box(16, 16, 48, 48);
-    ShapeCapture capture;
+    OutlineTracer capture;
     capture.traceImage(picture.bytes.data(), picture.width, picture.height, false);
 
-    ASSERT_EQ(capture.shapePaths.size(), 1u);
-    const ShapePath& path = capture.shapePaths[0];
+    ASSERT_EQ(capture.shapePaths().size(), 1u);
+    const ShapePath& path = capture.shapePaths()[0];
     EXPECT_EQ(path.length, 2.0f);
     EXPECT_GE(path.points.size(), 999u);
     EXPECT_LE(path.points.size(), 1001u);
 
-    const auto polygon = normalised(capture.approxContours[0], picture.width, picture.height);
+    const auto polygon = normalised(capture.approxContours()[0], picture.width, picture.height);
     EXPECT_EQ(path.points.front(), polygon.front());
     for (std::size_t i = 0; i < path.points.size(); ++i)
         ASSERT_NEAR(arcPosition(path.points[i], polygon), static_cast<float>(i) * 0.002f, 1e-4f) << "point " << i;
@@ -295,18 +318,18 @@ TEST(Resampling, SpacingCarriesOverBetweenOutlines)
 {
     Picture picture(64, 64);
     picture.box(4, 4, 14, 14).box(30, 20, 56, 46);
-    ShapeCapture capture;
+    OutlineTracer capture;
     capture.traceImage(picture.bytes.data(), picture.width, picture.height, true);
 
-    ASSERT_EQ(capture.shapePaths.size(), 1u);
-    ASSERT_EQ(capture.approxContours.size(), 2u);
-    const ShapePath& path = capture.shapePaths[0];
+    ASSERT_EQ(capture.shapePaths().size(), 1u);
+    ASSERT_EQ(capture.approxContours().size(), 2u);
+    const ShapePath& path = capture.shapePaths()[0];
     EXPECT_EQ(path.weight, 1.0f);
     const float step = path.length / 1000.0f;
-    const auto first = normalised(capture.approxContours[0], picture.width, picture.height);
-    const auto second = normalised(capture.approxContours[1], picture.width, picture.height);
-    const float firstLength = boxOutline(0, 0, cv::boundingRect(capture.approxContours[0]).width - 1,
-                                         cv::boundingRect(capture.approxContours[0]).height - 1, 64, 64);
+    const auto first = normalised(capture.approxContours()[0], picture.width, picture.height);
+    const auto second = normalised(capture.approxContours()[1], picture.width, picture.height);
+    const float firstLength = boxOutline(0, 0, cv::boundingRect(capture.approxContours()[0]).width - 1,
+                                         cv::boundingRect(capture.approxContours()[0]).height - 1, 64, 64);
 
     std::size_t onFirst = 0;
     while (onFirst < path.points.size() && !std::isnan(arcPosition(path.points[onFirst], first)))
@@ -326,7 +349,7 @@ TEST(Resampling, SpacingCarriesOverBetweenOutlines)
 // A contour that already ends on its first point is closed as it is.
 TEST(Resampling, ContourEndingOnItsStartHasNoExtraPiece)
 {
-    ShapeCapture capture;
+    OutlineTracer capture;
     juce::Path open;
     capture.appendContour(open, {{0, 0}, {3, 0}, {3, 4}});
     capture.finishPath(open);
@@ -334,48 +357,11 @@ TEST(Resampling, ContourEndingOnItsStartHasNoExtraPiece)
     capture.appendContour(closed, {{0, 0}, {3, 0}, {3, 4}, {0, 0}});
     capture.finishPath(closed);
 
-    ASSERT_EQ(capture.shapePaths.size(), 2u);
-    EXPECT_EQ(capture.shapePaths[0].length, 12.0f);
-    EXPECT_EQ(capture.shapePaths[1].length, 12.0f);
-    EXPECT_EQ(capture.shapePaths[0].points, capture.shapePaths[1].points);
-    EXPECT_EQ(capture.totalLength, 24.0f);
+    ASSERT_EQ(capture.shapePaths().size(), 2u);
+    EXPECT_EQ(capture.shapePaths()[0].length, 12.0f);
+    EXPECT_EQ(capture.shapePaths()[1].length, 12.0f);
+    EXPECT_EQ(capture.shapePaths()[0].points, capture.shapePaths()[1].points);
+    EXPECT_EQ(capture.totalLength(), 24.0f);
 }
 
-struct SampleSizeCase
-{
-    FFUInt32 viewportWidth;
-    FFUInt32 viewportHeight;
-    float scale;
-    int width;
-    int height;
-};
-
-class SampleSizeTest : public testing::TestWithParam<SampleSizeCase>
-{
-};
-
-TEST_P(SampleSizeTest, ScalesAndRoundsUpToSixteen)
-{
-    const SampleSizeCase& c = GetParam();
-    int width = -1;
-    int height = -1;
-    ShapeCapture::sampleSize(c.viewportWidth, c.viewportHeight, c.scale, width, height);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(height, c.height);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Viewports, SampleSizeTest,
-    testing::Values(SampleSizeCase{1920, 1080, 0.25f, 480, 272}, SampleSizeCase{1280, 720, 0.25f, 320, 192},
-                    SampleSizeCase{1920, 1080, 1.0f, 1920, 1088}, SampleSizeCase{100, 100, 0.01f, 16, 16},
-                    // Too small, NaN or negative: no sample.
-                    SampleSizeCase{1920, 1080, 0.0001f, 0, 0}, SampleSizeCase{1920, 1080, 0.0f, 0, 0},
-                    SampleSizeCase{1920, 1080, -0.5f, 0, 0},
-                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::quiet_NaN(), 0, 0},
-                    // Beyond 1: no more than the viewport.
-                    SampleSizeCase{1920, 1080, 7.5f, 1920, 1088},
-                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::infinity(), 1920, 1088},
-                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::max(), 1920, 1088},
-                    // A viewport side beyond the int range is held to its largest multiple of 16.
-                    SampleSizeCase{4294967295u, 1080, 1.0f, 2147483632, 1088}));
 } // namespace

@@ -1,46 +1,39 @@
 // The fixed population of 10000 particles of one instance: they steer
 // toward aim points running along the paths and write their vertex data in
-// place; updateParticles uploads the first n into the particle vertex array.
+// place, into the two slot arrays that ParticleBuffers uploads. No GL.
 //
 // The records are kept field by field, one array per field of Particle, so
 // that the step works on four particles at a time; particle() and
-// setParticle() show and take one whole record. What the GL buffers receive
-// (the two slot arrays) is laid out per particle, as the shaders read it.
+// setParticle() show and take one whole record. The slot arrays are laid out
+// per particle, as the shaders read them.
 #pragma once
 
 #include "MotionValues.h"
 #include "Particle.h"
 #include "ShapePath.h"
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cstddef>
 #include <vector>
 
-class ParticleSystem
+class ParticleSwarm
 {
 public:
     static constexpr int particleCount = 10000;
 
-    ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem&) = delete;
-    ParticleSystem& operator=(const ParticleSystem&) = delete;
+    ParticleSwarm() = default;
+    ParticleSwarm(const ParticleSwarm&) = delete;
+    ParticleSwarm& operator=(const ParticleSwarm&) = delete;
 
     // Creates the population (existing particles keep their state) and runs
-    // one update of all of them, which creates the GL objects.
-    void initParticles(const std::vector<ShapePath>& paths);
-    // Moves the first n particles and uploads their data; leaves
-    // particleVertexArray bound. n is limited to the population.
-    void updateParticles(int n, const std::vector<ShapePath>& paths);
-    // The CPU part of updateParticles, without GL (benchmarks, tests), with
-    // the process-wide motion values.
-    void stepParticles(int n, const std::vector<ShapePath>& paths);
+    // one step of all of them.
+    void init(const std::vector<ShapePath>& paths, const MotionValues& motion);
+    // Moves the first n particles along the paths and writes their slots; n
+    // is limited to the population. The motion values are taken by value:
+    // the step's stores into the records cannot alias them.
+    void step(int n, const std::vector<ShapePath>& paths, MotionValues motion);
     // One step of particle index toward aim; writes its two slots.
     void stepParticle(int index, juce::Point<float> aim, const MotionValues& motion);
-    // Deletes the vertex array and buffers; the next update creates them
-    // anew (a later InitGL may bring a new context). Harmless twice.
-    void release();
 
     // The number of particle records.
     std::size_t size() const { return fields[0].size(); }
@@ -60,10 +53,6 @@ public:
     // Particle i owns slot i of both arrays.
     std::vector<std::array<float, 3>> particleVertices;
     std::vector<std::array<float, 4>> particleAttributes;
-    GLuint particleVertexArray = 0;
-    GLuint particleVertexBuffer = 0;
-    GLuint particleAttributeBuffer = 0;
-    bool particleBuffersPending = true;
 
 private:
     // One array per field of Particle, and the phase rate, which follows
@@ -101,7 +90,6 @@ private:
     // The same for particles index to index + 3.
     void stepFour(std::size_t index, const float* ax, const float* ay, const MotionValues& motion);
 #endif
-    void upload(int n);
 
     std::array<std::vector<float>, fieldCount> fields;
 };

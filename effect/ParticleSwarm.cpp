@@ -1,9 +1,7 @@
-#include "ParticleSystem.h"
+#include "ParticleSwarm.h"
 
 #include "ParticleMath.h"
 #include "SharedRandom.h"
-
-#include "ScopedBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +22,7 @@ float phaseRateFor(float spin)
     return static_cast<float>(0.001 + static_cast<double>(jitter));
 }
 
-// ParticleSystem::pathFor for t = 0, 1/n, 2/n, ... in turn. When the paths'
+// ParticleSwarm::pathFor for t = 0, 1/n, 2/n, ... in turn. When the paths'
 // lower and upper bounds both never decrease (as a capture makes them),
 // the first path holding t never moves back as t grows, so one cursor
 // finds it for all particles in a single pass; other lists are scanned.
@@ -36,7 +34,7 @@ public:
     const ShapePath& at(float t)
     {
         if (!ordered)
-            return ParticleSystem::pathFor(t, paths);
+            return ParticleSwarm::pathFor(t, paths);
         // A path that ends below t ends below every later t too.
         while (next < paths.size() && upper(next) < t)
             ++next;
@@ -73,7 +71,7 @@ bool isFinite(float v)
 }
 } // namespace
 
-void ParticleSystem::resize(std::size_t count)
+void ParticleSwarm::resize(std::size_t count)
 {
     for (auto& values : fields)
         values.resize(count, 0.0f);
@@ -81,7 +79,7 @@ void ParticleSystem::resize(std::size_t count)
         field(phaseRate)[i] = phaseRateFor(field(spin)[i]);
 }
 
-Particle ParticleSystem::particle(std::size_t index) const
+Particle ParticleSwarm::particle(std::size_t index) const
 {
     Particle p;
     p.variation = field(variation)[index];
@@ -96,7 +94,7 @@ Particle ParticleSystem::particle(std::size_t index) const
     return p;
 }
 
-void ParticleSystem::setParticle(std::size_t index, const Particle& p)
+void ParticleSwarm::setParticle(std::size_t index, const Particle& p)
 {
     field(variation)[index] = p.variation;
     field(phase)[index] = p.phase;
@@ -113,7 +111,7 @@ void ParticleSystem::setParticle(std::size_t index, const Particle& p)
     field(phaseRate)[index] = phaseRateFor(p.spin);
 }
 
-void ParticleSystem::initParticles(const std::vector<ShapePath>& paths)
+void ParticleSwarm::init(const std::vector<ShapePath>& paths, const MotionValues& motion)
 {
     // Reserved once so that the per-frame update never allocates.
     particleVertices.reserve(particleCount);
@@ -139,20 +137,12 @@ void ParticleSystem::initParticles(const std::vector<ShapePath>& paths)
             respawn(i);
         }
     }
-    updateParticles(particleCount, paths);
+    step(particleCount, paths, motion);
 }
 
-void ParticleSystem::updateParticles(int n, const std::vector<ShapePath>& paths)
+void ParticleSwarm::step(int n, const std::vector<ShapePath>& paths, const MotionValues motion)
 {
     n = std::clamp(n, 0, static_cast<int>(size()));
-    stepParticles(n, paths);
-    upload(n);
-}
-
-void ParticleSystem::stepParticles(int n, const std::vector<ShapePath>& paths)
-{
-    n = std::clamp(n, 0, static_cast<int>(size()));
-    const MotionValues motion = MotionValues::shared();
     const float count = static_cast<float>(n);
     PathCursor cursor(paths);
     float* const phases = field(phase);
@@ -187,7 +177,7 @@ void ParticleSystem::stepParticles(int n, const std::vector<ShapePath>& paths)
     }
 }
 
-const ShapePath& ParticleSystem::pathFor(float t, const std::vector<ShapePath>& paths)
+const ShapePath& ParticleSwarm::pathFor(float t, const std::vector<ShapePath>& paths)
 {
     // A NaN bound (every path of length 0) fails both comparisons.
     for (const auto& path : paths)
@@ -196,7 +186,7 @@ const ShapePath& ParticleSystem::pathFor(float t, const std::vector<ShapePath>& 
     return emptyPath();
 }
 
-juce::Point<float> ParticleSystem::aimOnPath(const ShapePath& path, float phase)
+juce::Point<float> ParticleSwarm::aimOnPath(const ShapePath& path, float phase)
 {
     const std::size_t m = path.points.size();
     if (m == 0)
@@ -224,12 +214,12 @@ juce::Point<float> ParticleSystem::aimOnPath(const ShapePath& path, float phase)
     return {a.x * (1.0f - f) + b.x * f, a.y * (1.0f - f) + b.y * f};
 }
 
-void ParticleSystem::stepParticle(int index, juce::Point<float> aim, const MotionValues& motion)
+void ParticleSwarm::stepParticle(int index, juce::Point<float> aim, const MotionValues& motion)
 {
     stepOne(static_cast<std::size_t>(index), aim.x, aim.y, motion);
 }
 
-void ParticleSystem::stepOne(std::size_t i, float aimX, float aimY, const MotionValues& motion)
+void ParticleSwarm::stepOne(std::size_t i, float aimX, float aimY, const MotionValues& motion)
 {
     const float s = field(spin)[i];
     float& angle = field(orbitAngle)[i];
@@ -295,7 +285,7 @@ void ParticleSystem::stepOne(std::size_t i, float aimX, float aimY, const Motion
 }
 
 #if defined(__SSE2__)
-void ParticleSystem::stepFour(std::size_t i, const float* aimX, const float* aimY, const MotionValues& motion)
+void ParticleSwarm::stepFour(std::size_t i, const float* aimX, const float* aimY, const MotionValues& motion)
 {
     using particlemath::detail::absolute;
     using particlemath::detail::select;
@@ -392,7 +382,7 @@ void ParticleSystem::stepFour(std::size_t i, const float* aimX, const float* aim
 }
 #endif
 
-void ParticleSystem::writeSlots(std::size_t i)
+void ParticleSwarm::writeSlots(std::size_t i)
 {
     auto& vertex = particleVertices[i];
     vertex[0] = (field(positionX)[i] - 0.5f) * 2.0f;
@@ -401,7 +391,7 @@ void ParticleSystem::writeSlots(std::size_t i)
                              field(moved)[i], field(variation)[i]};
 }
 
-void ParticleSystem::respawn(std::size_t i)
+void ParticleSwarm::respawn(std::size_t i)
 {
     auto& random = SharedRandom::instance();
     field(headingX)[i] = 0.0f;
@@ -416,49 +406,4 @@ void ParticleSystem::respawn(std::size_t i)
     field(orbitAngle)[i] = s * 9999.9f;
     field(phase)[i] = particlemath::fractionalPart(field(orbitAngle)[i] * 99.993126f);
     field(phaseRate)[i] = phaseRateFor(s);
-}
-void ParticleSystem::upload(int n)
-{
-    const auto count = static_cast<GLsizeiptr>(n);
-    if (particleBuffersPending)
-    {
-        glGenVertexArrays(1, &particleVertexArray);
-        glGenBuffers(1, &particleVertexBuffer);
-    }
-    // The vertex array stays bound for the particle draw that follows.
-    glBindVertexArray(particleVertexArray);
-    {
-        ffglex::ScopedBufferBinding binding(GL_ARRAY_BUFFER, particleVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, count * 3 * static_cast<GLsizeiptr>(sizeof(float)), particleVertices.data(),
-                     GL_STATIC_DRAW);
-        if (particleBuffersPending)
-        {
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-            glGenBuffers(1, &particleAttributeBuffer);
-        }
-    }
-    {
-        ffglex::ScopedBufferBinding binding(GL_ARRAY_BUFFER, particleAttributeBuffer);
-        glBufferData(GL_ARRAY_BUFFER, count * 4 * static_cast<GLsizeiptr>(sizeof(float)), particleAttributes.data(),
-                     GL_STATIC_DRAW);
-        if (particleBuffersPending)
-        {
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-        }
-    }
-    particleBuffersPending = false;
-}
-
-void ParticleSystem::release()
-{
-    if (particleVertexArray != 0)
-        glDeleteVertexArrays(1, &particleVertexArray);
-    if (particleVertexBuffer != 0)
-        glDeleteBuffers(1, &particleVertexBuffer);
-    if (particleAttributeBuffer != 0)
-        glDeleteBuffers(1, &particleAttributeBuffer);
-    particleVertexArray = particleVertexBuffer = particleAttributeBuffer = 0;
-    particleBuffersPending = true;
 }

@@ -1,6 +1,9 @@
-// The whole capture through a real effect instance: the sample pass through
-// the main program, the read-back and the tracing.
+// The whole capture with a real effect's main program: the sample pass, the
+// read-back and the tracing; and the sample size rule.
+#include "SamplePass.h"
+
 #include "GLTest.h"
+#include "OutlineTracer.h"
 #include "SkeinflyEffect.h"
 
 #include <opencv2/imgproc.hpp>
@@ -37,7 +40,10 @@ std::vector<unsigned char> pictureWithBox(int width, int height, int x0, int y0,
 
 // A host of viewportWidth x viewportHeight: its own framebuffer bound for
 // drawing and reading, its viewport set, and an effect initialised in it.
-class SampleCaptureTest : public GLTest
+// The pass leaves what it binds for the effect's frame to put back (the
+// frame's state is checked in tests/effect); these tests check what it
+// draws, reads and traces, and that GL raised no error.
+class SamplePassTest : public GLTest
 {
 protected:
     static constexpr int viewportWidth = 256;
@@ -57,13 +63,17 @@ protected:
         effect = std::make_unique<SkeinflyEffect>();
         const FFGLViewportStruct viewport{0, 0, viewportWidth, viewportHeight};
         effect->InitGL(&viewport);
-        ASSERT_NE(effect->mainProgram.name(), 0u) << "the main program did not build";
+        ASSERT_NE(effect->mainProgram().name(), 0u) << "the main program did not build";
     }
 
     void TearDown() override
     {
         if (!IsSkipped())
         {
+            glUseProgram(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            pass.release();
             if (effect)
                 effect->DeInitGL();
             effect.reset();
@@ -85,44 +95,39 @@ protected:
 
     void capture(float sampleScale, bool singleShape = false)
     {
-        FFGLTextureStruct* inputs[] = {&input};
-        const ProcessOpenGLStruct frame{1, inputs, hostFramebuffer};
-        effect->capture.renderSample(*effect, &frame, sampleScale, 0.05f);
-        effect->capture.traceShapes(effect->capture.sampleTarget.textureInfo().Handle, singleShape);
+        pass.render(*effect, input, sampleScale, 0.05f);
+        sample = pass.readBack();
+        tracer.traceImage(sample.bytes, sample.width, sample.height, singleShape);
     }
 
-    // The state the rest of the frame relies on.
-    void expectHostStateBack()
-    {
-        EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostFramebuffer));
-        EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR));
-    }
+    void expectNoGLError() { EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR)); }
 
     GLuint hostTexture = 0;
     GLuint hostFramebuffer = 0;
     GLuint inputTexture = 0;
     FFGLTextureStruct input{};
+    // The effect whose main program draws the sample.
     std::unique_ptr<SkeinflyEffect> effect;
+    SamplePass pass;
+    SamplePass::Image sample;
+    OutlineTracer tracer;
 };
 
 // The box covers the middle half of the picture; the 64 x 48 sample (160 / 4
 // rounded up to 48) is stretched over the whole picture, so the outline runs
 // from the first to the last sample texel whose centre falls in the box.
-TEST_F(SampleCaptureTest, TracesTheInputsShapeInTheSample)
+TEST_F(SamplePassTest, TracesTheInputsShapeInTheSample)
 {
     setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
     capture(0.25f);
-    expectHostStateBack();
-    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(effect->capture.sampleTarget.framebuffer()));
+    expectNoGLError();
 
-    EXPECT_EQ(effect->capture.sampleTarget.width(), 64u);
-    EXPECT_EQ(effect->capture.sampleTarget.height(), 48u);
-    ASSERT_EQ(effect->capture.approxContours.size(), 1u);
-    EXPECT_EQ(cv::boundingRect(effect->capture.approxContours[0]), cv::Rect(16, 12, 32, 24));
-    ASSERT_EQ(effect->capture.shapePaths.size(), 1u);
-    const ShapePath& path = effect->capture.shapePaths[0];
+    EXPECT_EQ(pass.target().width(), 64u);
+    EXPECT_EQ(pass.target().height(), 48u);
+    ASSERT_EQ(tracer.approxContours().size(), 1u);
+    EXPECT_EQ(cv::boundingRect(tracer.approxContours()[0]), cv::Rect(16, 12, 32, 24));
+    ASSERT_EQ(tracer.shapePaths().size(), 1u);
+    const ShapePath& path = tracer.shapePaths()[0];
     EXPECT_FLOAT_EQ(path.length, 2.0f * (31.0f / 64.0f + 23.0f / 48.0f));
     EXPECT_EQ(path.weight, 1.0f);
     EXPECT_GE(path.points.size(), 999u);
@@ -130,41 +135,42 @@ TEST_F(SampleCaptureTest, TracesTheInputsShapeInTheSample)
 
 // Rows and columns of the sample beyond the host's viewport are never drawn:
 // they stay empty instead of adding outlines of whatever the texture held.
-TEST_F(SampleCaptureTest, SampleBeyondTheViewportStaysEmpty)
+TEST_F(SamplePassTest, SampleBeyondTheViewportStaysEmpty)
 {
     const FFGLViewportStruct viewport{0, 0, 200, 100};
     effect->Resize(&viewport);
     glViewport(0, 0, 200, 100);
     setInput(200, 100, pictureWithBox(200, 100, 0, 0, 199, 99));
     capture(1.0f);
-    expectHostStateBack();
+    expectNoGLError();
 
-    EXPECT_EQ(effect->capture.sampleTarget.width(), 208u);
-    EXPECT_EQ(effect->capture.sampleTarget.height(), 112u);
-    ASSERT_EQ(effect->capture.approxContours.size(), 1u);
-    EXPECT_EQ(cv::boundingRect(effect->capture.approxContours[0]), cv::Rect(0, 0, 200, 100));
+    EXPECT_EQ(pass.target().width(), 208u);
+    EXPECT_EQ(pass.target().height(), 112u);
+    ASSERT_EQ(tracer.approxContours().size(), 1u);
+    EXPECT_EQ(cv::boundingRect(tracer.approxContours()[0]), cv::Rect(0, 0, 200, 100));
 }
 
-TEST_F(SampleCaptureTest, SameSizeKeepsTheTargetAndANewSizeReplacesIt)
+TEST_F(SamplePassTest, SameSizeKeepsTheTargetAndANewSizeReplacesIt)
 {
     setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
     capture(0.25f);
-    const GLuint framebuffer = effect->capture.sampleTarget.framebuffer();
+    const GLuint framebuffer = pass.target().framebuffer();
     capture(0.25f, true);
-    EXPECT_EQ(effect->capture.sampleTarget.framebuffer(), framebuffer);
-    EXPECT_EQ(effect->capture.shapePaths.size(), 1u);
+    EXPECT_EQ(pass.target().framebuffer(), framebuffer);
+    EXPECT_EQ(tracer.shapePaths().size(), 1u);
 
     capture(0.5f);
-    expectHostStateBack();
-    EXPECT_EQ(effect->capture.sampleTarget.width(), 128u);
-    EXPECT_EQ(effect->capture.sampleTarget.height(), 80u);
-    EXPECT_GE(effect->capture.readbackBuffer.size(), 128u * 80u);
-    ASSERT_EQ(effect->capture.shapePaths.size(), 1u);
+    expectNoGLError();
+    EXPECT_EQ(pass.target().width(), 128u);
+    EXPECT_EQ(pass.target().height(), 80u);
+    EXPECT_EQ(sample.width, 128);
+    EXPECT_EQ(sample.height, 80);
+    ASSERT_EQ(tracer.shapePaths().size(), 1u);
 }
 
 // Scales that leave no sample, and a sample larger than GL can hold, end
-// with no paths (the previous ones gone) and the host's state intact.
-class NoSampleTest : public SampleCaptureTest, public testing::WithParamInterface<float>
+// with no paths (the previous ones gone) and no GL error.
+class NoSampleTest : public SamplePassTest, public testing::WithParamInterface<float>
 {
 };
 
@@ -172,30 +178,69 @@ TEST_P(NoSampleTest, LeavesNoPaths)
 {
     setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
     capture(0.25f);
-    ASSERT_EQ(effect->capture.shapePaths.size(), 1u);
+    ASSERT_EQ(tracer.shapePaths().size(), 1u);
 
     capture(GetParam());
-    expectHostStateBack();
-    EXPECT_EQ(effect->capture.sampleTarget.framebuffer(), 0u);
-    EXPECT_TRUE(effect->capture.approxContours.empty());
-    EXPECT_TRUE(effect->capture.shapePaths.empty());
-    EXPECT_EQ(effect->capture.totalLength, 0.0f);
+    expectNoGLError();
+    EXPECT_EQ(pass.target().framebuffer(), 0u);
+    EXPECT_TRUE(tracer.approxContours().empty());
+    EXPECT_TRUE(tracer.shapePaths().empty());
+    EXPECT_EQ(tracer.totalLength(), 0.0f);
+    EXPECT_EQ(sample.bytes, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, NoSampleTest,
                          testing::Values(0.0f, 0.001f, -1.0f, std::numeric_limits<float>::quiet_NaN()));
 
-TEST_F(SampleCaptureTest, SampleLargerThanGLAllowsLeavesNoPaths)
+TEST_F(SamplePassTest, SampleLargerThanGLAllowsLeavesNoPaths)
 {
     setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
     capture(0.25f);
-    ASSERT_EQ(effect->capture.shapePaths.size(), 1u);
+    ASSERT_EQ(tracer.shapePaths().size(), 1u);
 
     const auto tooWide = static_cast<FFUInt32>(integer(GL_MAX_TEXTURE_SIZE)) + 16u;
     const FFGLViewportStruct viewport{0, 0, tooWide, viewportHeight};
     effect->Resize(&viewport);
     capture(1.0f);
-    expectHostStateBack();
-    EXPECT_EQ(effect->capture.sampleTarget.framebuffer(), 0u);
-    EXPECT_TRUE(effect->capture.shapePaths.empty());
+    expectNoGLError();
+    EXPECT_EQ(pass.target().framebuffer(), 0u);
+    EXPECT_TRUE(tracer.shapePaths().empty());
 }
+
+struct SampleSizeCase
+{
+    FFUInt32 viewportWidth;
+    FFUInt32 viewportHeight;
+    float scale;
+    int width;
+    int height;
+};
+
+class SampleSizeTest : public testing::TestWithParam<SampleSizeCase>
+{
+};
+
+TEST_P(SampleSizeTest, ScalesAndRoundsUpToSixteen)
+{
+    const SampleSizeCase& c = GetParam();
+    int width = -1;
+    int height = -1;
+    SamplePass::sampleSize(c.viewportWidth, c.viewportHeight, c.scale, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewports, SampleSizeTest,
+    testing::Values(SampleSizeCase{1920, 1080, 0.25f, 480, 272}, SampleSizeCase{1280, 720, 0.25f, 320, 192},
+                    SampleSizeCase{1920, 1080, 1.0f, 1920, 1088}, SampleSizeCase{100, 100, 0.01f, 16, 16},
+                    // Too small, NaN or negative: no sample.
+                    SampleSizeCase{1920, 1080, 0.0001f, 0, 0}, SampleSizeCase{1920, 1080, 0.0f, 0, 0},
+                    SampleSizeCase{1920, 1080, -0.5f, 0, 0},
+                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::quiet_NaN(), 0, 0},
+                    // Beyond 1: no more than the viewport.
+                    SampleSizeCase{1920, 1080, 7.5f, 1920, 1088},
+                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::infinity(), 1920, 1088},
+                    SampleSizeCase{1920, 1080, std::numeric_limits<float>::max(), 1920, 1088},
+                    // A viewport side beyond the int range is held to its largest multiple of 16.
+                    SampleSizeCase{4294967295u, 1080, 1.0f, 2147483632, 1088}));
