@@ -15,8 +15,9 @@ public:
     HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
 
     // Makes a core-profile context of at least the given version current on
-    // this thread. On failure, error() says why.
-    bool create(int major = 3, int minor = 3);
+    // this thread; a debug context reports errors to a message callback. On
+    // failure, error() says why.
+    bool create(int major = 3, int minor = 3, bool debug = false);
     void destroy();
     bool makeCurrent();
     void releaseCurrent();

@@ -26,7 +26,7 @@ bool hasExtension(const char* list, const char* name)
 }
 } // namespace
 
-bool HeadlessGLContext::create(int major, int minor)
+bool HeadlessGLContext::create(int major, int minor, bool debug)
 {
     destroy();
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -63,9 +63,15 @@ bool HeadlessGLContext::create(int major, int minor)
     if (!eglChooseConfig(dpy, configAttributes, &config, 1, &configCount) || configCount == 0)
         config = EGL_NO_CONFIG_KHR;
 
-    const EGLint contextAttributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           major,   EGL_CONTEXT_MINOR_VERSION, minor, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        major,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        minor,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_CONTEXT_OPENGL_DEBUG,
+                                        debug ? EGL_TRUE : EGL_FALSE,
+                                        EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttributes);
     if (ctx == EGL_NO_CONTEXT)
     {
