@@ -237,6 +237,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
         glUseProgram(particleProgram.name());
         uploadParticleUniforms();
         particleProgram.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+        particleProgram.setVec2("resolution", static_cast<float>(viewportWidth), static_cast<float>(viewportHeight));
         glBindVertexArray(particleSystem.particleVertexArray);
         glDrawArrays(GL_POINTS, 0, n);
     }

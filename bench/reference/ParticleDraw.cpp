@@ -1,0 +1,147 @@
+#include "ParticleDraw.h"
+
+#include "ScrambledText.h"
+#include "ShaderBlocks.h"
+#include "ShaderKey.h"
+#include "SharedRandom.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace particledraw
+{
+namespace
+{
+constexpr const char* flatFragment = R"(#version 330 core
+out vec4 fragColor;
+void main()
+{
+    fragColor = vec4(1.0);
+}
+)";
+
+// What the module's fragment stage shades, fragments that stay dark
+// discarded. Over black with the alpha blend a pixel shows the premultiplied
+// colour, rounded to 8 bits: it is lit when some channel rounds to 3 or more.
+std::string litFragmentText(std::string text)
+{
+    const std::string entry = "void main()";
+    const auto at = text.find(entry);
+    if (at == std::string::npos)
+        return {};
+    text.replace(at, entry.size(), "void shadeParticle()");
+    return text + R"(
+void main()
+{
+    shadeParticle();
+    if (!any(greaterThanEqual(fragColor.rgb * 255.0, vec3(2.5))))
+        discard;
+}
+)";
+}
+
+std::string quadGeometryText()
+{
+    std::ifstream file(SKEINFLY_QUAD_GEOMETRY_PATH);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+} // namespace
+
+bool build(ShaderProgram& program, Geometry geometry, Shading shading)
+{
+    const auto& key = shaderkey::keyB();
+    const juce::String vertex = restoreText(shaderblocks::particleVertex, shaderblocks::particleVertexLength, key);
+    const std::string geometryText =
+        geometry == Geometry::hull
+            ? restoreText(shaderblocks::particleGeometry, shaderblocks::particleGeometryLength, key).toStdString()
+            : quadGeometryText();
+    const std::string moduleFragment =
+        restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key).toStdString();
+    const std::string fragmentText = shading == Shading::look  ? moduleFragment
+                                     : shading == Shading::lit ? litFragmentText(moduleFragment)
+                                                               : std::string(flatFragment);
+
+    program.release();
+    // A stage that fails is dropped; without the geometry stage a flat
+    // program would still link and draw bare points.
+    bool compiled = program.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
+    compiled = !geometryText.empty() && program.compileStage(geometryText.c_str(), GL_GEOMETRY_SHADER) && compiled;
+    compiled = !fragmentText.empty() && program.compileStage(fragmentText.c_str(), GL_FRAGMENT_SHADER) && compiled;
+    return program.link() && compiled;
+}
+
+int parameterId(SkeinflyEffect& effect, const std::string& hostName)
+{
+    for (const auto& info : effect.ParamInfos())
+        if (std::string(info.name, strnlen(info.name, sizeof info.name)) == hostName)
+            return static_cast<int>(info.ID);
+    return -1;
+}
+
+std::unique_ptr<SkeinflyEffect> makeEffect(int width, int height, std::int64_t seed, const Settings& settings)
+{
+    auto effect = std::make_unique<SkeinflyEffect>();
+    for (const auto& info : effect->ParamInfos())
+        effect->SetFloatParameter(info.ID, info.defaultValue);
+    for (const auto& [name, value] : settings)
+    {
+        const int id = parameterId(*effect, name);
+        if (id < 0)
+            return nullptr;
+        effect->SetFloatParameter(static_cast<unsigned int>(id), value);
+    }
+    SharedRandom::instance().setState(seed);
+    const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+    effect->InitGL(&viewport);
+    return effect;
+}
+
+int fly(SkeinflyEffect& effect, ProcessOpenGLStruct& frame, int frames)
+{
+    const int n = SkeinflyEffect::activeParticleCount(
+        effect.GetFloatParameter(static_cast<unsigned int>(effect.numParticlesParam)),
+        static_cast<int>(effect.particleSystem.particleVertices.size()));
+    if (frames <= 0)
+        return n;
+    effect.ProcessOpenGL(&frame);
+    for (int k = 1; k < frames; ++k)
+        effect.particleSystem.updateParticles(n, effect.capture.shapePaths);
+    glBindVertexArray(0);
+    return n;
+}
+
+void drawContent(SkeinflyEffect& effect, ProcessOpenGLStruct& frame)
+{
+    glUseProgram(effect.mainProgram.name());
+    effect.mainProgram.setFloat("use", 1.0f);
+    effect.mainProgram.setVec2("zoom", 1.0f, 1.0f);
+    effect.drawContent(&frame);
+}
+
+void drawParticles(SkeinflyEffect& effect, const ShaderProgram& program, int count, int width, int height)
+{
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    if (effect.GetFloatParameter(static_cast<unsigned int>(effect.blendParam)) > 0.5f)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program.name());
+    for (const auto& binding : effect.particleBindings)
+        program.setFloat(binding.uniformName.toRawUTF8(),
+                         effect.GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
+    effect.uploadParametersByName(program);
+    program.setFloat("scale", effect.GetFloatParameter(static_cast<unsigned int>(effect.scaleParam)));
+    program.setVec2("resolution", static_cast<float>(width), static_cast<float>(height));
+    glBindVertexArray(effect.particleSystem.particleVertexArray);
+    glDrawArrays(GL_POINTS, 0, count);
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+}
+} // namespace particledraw
