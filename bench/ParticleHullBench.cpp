@@ -11,13 +11,16 @@
 // by the same shading keeping only what shows over black: some channel above
 // 2/255; counted per particle, so overlaps do not hide any), lit per shaded
 // and lit per rasterised, and triangles (primitives generated; a strip of v
-// vertices is v - 2 triangles). The time is the particle draw with glFinish.
+// vertices is v - 2 triangles); and the bound that 4 x 4 blocks put on lit
+// per shaded for any geometry. The time is the particle draw with glFinish.
 //
 // BM_ParticleFrame: the GL work of a frame with every particle the effect
 // flies (9996, "Num particles" 1), 20 frames after the start: the content
-// pass and the particle draw, glFinish. The CPU time is the host thread's,
-// where llvmpipe runs the vertex and geometry stages; the wall time is the
-// frame with the rasterising threads' work done.
+// pass and the particle draw, glFinish. The wall time is the frame with all
+// its GPU work done; the CPU time is the whole process's (llvmpipe's
+// rasterising threads included), the work done whatever else the machine
+// runs; host_thread_ms is the calling thread's alone, where llvmpipe runs the
+// vertex and geometry stages and sorts the triangles into tiles.
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
 #include "ParticleDraw.h"
@@ -26,8 +29,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -117,6 +123,15 @@ public:
     ShaderProgram program;
 };
 
+// The calling thread's own CPU time: llvmpipe runs the vertex and geometry
+// stages and the binning there, the rasterising on threads of its own.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 particledraw::Geometry geometryOf(std::int64_t arg)
 {
     return arg != 0 ? particledraw::Geometry::hull : particledraw::Geometry::quad;
@@ -134,6 +149,40 @@ GLuint64 measure(Scene& scene, const ShaderProgram& program, GLenum target)
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &result);
     glDeleteQueries(1, &query);
     return result;
+}
+
+// The most lit per shaded that any geometry could reach where shading runs
+// on 4 x 4 blocks: the swarm's lit pixels over 16 for every block that holds
+// one (blocks start at the framebuffer's corner, as llvmpipe's tiles do).
+// Taken over the whole swarm at once, it is close to the bound per particle
+// where particles rarely overlap (without glow) and higher where they do.
+double blockBound(Scene& scene, const ShaderProgram& litProgram)
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    particledraw::drawParticles(*scene.effect, litProgram, scene.count, scene.w, scene.h);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(scene.w) * static_cast<std::size_t>(scene.h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, scene.w, scene.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const auto isLit = [&](int x, int y)
+    {
+        const unsigned char* p =
+            &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(scene.w) + static_cast<std::size_t>(x)) * 4];
+        return p[0] > 2 || p[1] > 2 || p[2] > 2;
+    };
+    double lit = 0.0, blocks = 0.0;
+    for (int by = 0; by < scene.h; by += 4)
+        for (int bx = 0; bx < scene.w; bx += 4)
+        {
+            int inBlock = 0;
+            for (int y = by; y < std::min(by + 4, scene.h); ++y)
+                for (int x = bx; x < std::min(bx + 4, scene.w); ++x)
+                    inBlock += isLit(x, y);
+            lit += inBlock;
+            blocks += inBlock > 0;
+        }
+    return blocks > 0.0 ? lit / (16.0 * blocks) : 0.0;
 }
 
 void BM_ParticleShading(benchmark::State& state)
@@ -161,6 +210,7 @@ void BM_ParticleShading(benchmark::State& state)
     const auto rasterised = measure(scene, scene.program, GL_SAMPLES_PASSED);
     const auto triangles = measure(scene, scene.program, GL_PRIMITIVES_GENERATED);
     const auto lit = measure(scene, litProgram, GL_SAMPLES_PASSED);
+    const double bound = blockBound(scene, litProgram);
     litProgram.release();
 
     for (auto _ : state)
@@ -176,6 +226,7 @@ void BM_ParticleShading(benchmark::State& state)
     state.counters["lit_per_shaded"] = static_cast<double>(lit) / static_cast<double>(shaded);
     state.counters["rasterised_per_particle"] = static_cast<double>(rasterised) / n;
     state.counters["lit_per_rasterised"] = static_cast<double>(lit) / static_cast<double>(rasterised);
+    state.counters["lit_per_shaded_bound"] = bound;
     state.counters["triangles_per_particle"] = static_cast<double>(triangles) / n;
 }
 
@@ -188,13 +239,17 @@ void BM_ParticleFrame(benchmark::State& state)
     if (!scene.ready)
         return;
     glFinish();
+    double hostSeconds = 0.0;
     for (auto _ : state)
     {
+        const double start = threadSeconds();
         scene.content();
         scene.particles();
         glFinish();
+        hostSeconds += threadSeconds() - start;
     }
     state.counters["particles"] = scene.count;
+    state.counters["host_thread_ms"] = benchmark::Counter(hostSeconds * 1e3 / static_cast<double>(state.iterations()));
 }
 } // namespace
 
@@ -206,4 +261,5 @@ BENCHMARK(BM_ParticleFrame)
     ->ArgNames({"geometry", "lines", "blurA"})
     ->ArgsProduct({{0, 1}, {1080, 2160}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -65,12 +65,12 @@ print()
 shading = [(n, b) for n, b in rows.items() if "lit_per_shaded" in b]
 if shading:
     print("| Particle shading | Fragments shaded / particle | Pixels lit / particle | Lit / shaded "
-          "| Pixels rasterised / particle | Lit / rasterised | Vertices / particle |")
-    print("|---|---|---|---|---|---|---|")
+          "| Bound for 4 x 4 blocks | Pixels rasterised / particle | Lit / rasterised | Vertices / particle |")
+    print("|---|---|---|---|---|---|---|---|")
     for name, b in shading:
         print(f"| {name} | {b['shaded_per_particle']:.0f} | {b['lit_per_particle']:.0f} | {b['lit_per_shaded']:.3f} "
-              f"| {b['rasterised_per_particle']:.0f} | {b['lit_per_rasterised']:.3f} "
-              f"| {b['triangles_per_particle'] + 2:.1f} |")
+              f"| {b['lit_per_shaded_bound']:.3f} | {b['rasterised_per_particle']:.0f} "
+              f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
 print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")
