@@ -206,12 +206,42 @@ void SkeinflyEffect::buildParticleProgram()
     particleProgramLinked = particleShader.link();
 }
 
-void SkeinflyEffect::uploadParticleUniforms()
+int SkeinflyEffect::activeParticles()
 {
+    return activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
+                               static_cast<int>(particles.particleVertices.size()));
+}
+
+void SkeinflyEffect::drawPicture(const ProcessOpenGLStruct* frame)
+{
+    // A main program that failed to build is not replaced by an empty one:
+    // making an unlinked program current is an error in the host's context.
+    if (mainProgram().name() != 0)
+    {
+        glUseProgram(mainProgram().name());
+        mainProgram().setFloat("use", 1.0f);
+        mainProgram().setVec2("zoom", 1.0f, 1.0f);
+    }
+    drawContent(frame);
+}
+
+void SkeinflyEffect::drawParticles(const ShaderProgram& program, int n, float width, float height)
+{
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    if (isOn(blendParam))
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program.name());
     for (const auto& binding : particleBindings)
-        particleShader.setFloat(binding.uniformName.toRawUTF8(),
-                                GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
-    uploadParametersByName(particleShader);
+        program.setFloat(binding.uniformName.toRawUTF8(),
+                         GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
+    uploadParametersByName(program);
+    program.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+    // The geometry stage sizes each particle's strip in pixels.
+    program.setVec2("resolution", width, height);
+    buffers.draw(n);
 }
 
 FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
@@ -260,35 +290,14 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 
     // The picture, into the framebuffer the host bound.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
-    // A main program that failed to build is not replaced by an empty one:
-    // making an unlinked program current is an error in the host's context.
-    if (mainProgram().name() != 0)
-    {
-        glUseProgram(mainProgram().name());
-        mainProgram().setFloat("use", 1.0f);
-        mainProgram().setVec2("zoom", 1.0f, 1.0f);
-    }
-    drawContent(frame);
+    drawPicture(frame);
 
     // The particles, moved along the paths and drawn over the picture.
-    const int n = activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
-                                      static_cast<int>(particles.particleVertices.size()));
+    const int n = activeParticles();
     particles.step(n, tracer.shapePaths(), motion);
     buffers.upload(particles.particleVertices, particles.particleAttributes, n);
-
     if (particleProgramLinked)
-    {
-        glEnable(GL_BLEND);
-        glBlendEquation(GL_FUNC_ADD);
-        if (isOn(blendParam))
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(particleShader.name());
-        uploadParticleUniforms();
-        particleShader.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
-        buffers.draw(n);
-    }
+        drawParticles(particleShader, n, static_cast<float>(viewportWidth()), static_cast<float>(viewportHeight()));
 
     endGLBracket(host);
     firstFrame = false;

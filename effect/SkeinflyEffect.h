@@ -30,6 +30,18 @@ public:
     // The number of particles a "Num particles" value activates: a multiple
     // of 6, never outside 0..particleCount whatever the host sent.
     static int activeParticleCount(float numParticles, int particleCount);
+    // The particles in flight for the current "Num particles".
+    int activeParticles();
+
+    // The two draws of a frame, for the frame and for tools that draw the
+    // same swarm through other programs (the look tests and benchmarks).
+    // Neither restores what it sets: the frame's bracket hands the state back.
+    // The picture through the main program in its content mode.
+    void drawPicture(const ProcessOpenGLStruct* frame);
+    // The first n uploaded particles through program, with the effect's
+    // blending and particle uniforms; width and height are the output size
+    // the geometry stage sizes each particle's strip for.
+    void drawParticles(const ShaderProgram& program, int n, float width, float height);
 
     // Read access for host-side reports and the tests: the captures run so
     // far, the outlines and paths of the last one, the particles, their GL
@@ -58,9 +70,6 @@ private:
     // "Single Shape" change.
     bool captureDue();
     void buildParticleProgram();
-    // Writes the particle parameters and every parameter by name into the
-    // particle program, which the caller has made current.
-    void uploadParticleUniforms();
     void releaseGLObjects();
 
     // IDs the pipeline reads.

@@ -8,11 +8,11 @@ repetitions=${1:-7}
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j"$(nproc)" --target ParticleBench CaptureBench FrameBench RestoreTextBench >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for bench in ParticleBench CaptureBench FrameBench RestoreTextBench; do
+for bench in ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench; do
   "$dir/bench/$bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null 2>"$out/$bench.err" ||
     { cat "$out/$bench.err"; exit 1; }
@@ -61,6 +61,16 @@ for name, b in rows.items():
         per = f"{ns:.1f} ns/particle"
         ref[name] = ns
     print(f"| {name} | {fmt(b['cpu_time'], unit)} | {fmt(b['real_time'], unit)} | {per} |")
+print()
+shading = [(n, b) for n, b in rows.items() if "lit_per_shaded" in b]
+if shading:
+    print("| Particle shading | Fragments shaded / particle | Pixels lit / particle | Lit / shaded "
+          "| Bound for 4 x 4 blocks | Pixels rasterised / particle | Lit / rasterised | Vertices / particle |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, b in shading:
+        print(f"| {name} | {b['shaded_per_particle']:.0f} | {b['lit_per_particle']:.0f} | {b['lit_per_shaded']:.3f} "
+              f"| {b['lit_per_shaded_bound']:.3f} | {b['rasterised_per_particle']:.0f} "
+              f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
 print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")

@@ -182,7 +182,7 @@ protected:
     }
 
     // The particle draw as the effect makes it: two tightly packed buffers,
-    // points, blending by "Blend".
+    // points, blending by "Blend", the viewport size.
     void drawParticles(const std::vector<Spark>& particles, const Uniforms& uniforms, bool add = false)
     {
         std::vector<float> positions, attributes;
@@ -214,6 +214,9 @@ protected:
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(particleProgram.name());
         setAll(particleProgram.name(), uniforms);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        particleProgram.setVec2("resolution", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
         glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(particles.size()));
         glDisable(GL_BLEND);
         glUseProgram(0);
@@ -355,16 +358,17 @@ TEST_F(ShaderLook, BothProgramsBuildWithTheirInterface)
     for (const char* name : {"use", "zoom", "maxst", "type", "threshold", "alpha"})
         EXPECT_TRUE(mainUniforms.count(name)) << name;
 
+    // Floats, and the viewport size that the geometry stage fits its strips to.
     std::set<std::string> particleAllowed = parameterUniforms;
     particleAllowed.insert({"speedfactor", "totalFade", "taleSize", "tale", "a", "b"});
     const auto particleUniforms = activeUniforms(particleProgram.name());
     for (const auto& [name, type] : particleUniforms)
     {
-        EXPECT_TRUE(particleAllowed.count(name)) << name;
-        EXPECT_EQ(type, static_cast<GLenum>(GL_FLOAT)) << name;
+        EXPECT_TRUE(particleAllowed.count(name) || name == "resolution") << name;
+        EXPECT_EQ(type, static_cast<GLenum>(name == "resolution" ? GL_FLOAT_VEC2 : GL_FLOAT)) << name;
     }
     for (const char* name : {"speedfactor", "totalFade", "taleSize", "tale", "a", "b", "scale", "c1r", "c1g", "c1b",
-                             "c2r", "c2g", "c2b", "c3r", "c3g", "c3b"})
+                             "c2r", "c2g", "c2b", "c3r", "c3g", "c3b", "resolution"})
         EXPECT_TRUE(particleUniforms.count(name)) << name;
 
     GLint input = 0;
