@@ -1,11 +1,12 @@
 // One capture of a busy 1920 x 1080 picture at "Sample scale" 0.25: the
 // sample pass, the read-back, the tracing and the path building; and the
 // tracing and path building alone on the same sample.
-#include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "OutlineTracer.h"
 #include "SamplePass.h"
 #include "Scenes.h"
+#include "SharedGLContext.h"
 #include "SkeinflyEffect.h"
 
 #include <benchmark/benchmark.h>
@@ -28,28 +29,19 @@ void reportPaths(benchmark::State& state, const OutlineTracer& tracer)
     state.counters["points"] = static_cast<double>(points);
 }
 
-HeadlessGLContext& context()
-{
-    static HeadlessGLContext instance;
-    static const bool created = instance.create(3, 3);
-    (void)created;
-    return instance;
-}
-
 void BM_Capture(benchmark::State& state)
 {
-    if (!context().valid())
+    if (!SharedGLContext::makeCurrent())
     {
-        state.SkipWithError(("no headless OpenGL context: " + context().error()).c_str());
+        state.SkipWithError(SharedGLContext::unavailable().c_str());
         return;
     }
-    context().makeCurrent();
 
     HostFramebuffer host;
     host.create(frameWidth, frameHeight);
 
-    GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
-    const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
+    InputTexture input;
+    scenes::busyInput(input, frameWidth, frameHeight, GL_LINEAR);
 
     // The effect's main program draws the sample, as in a frame.
     auto effect = std::make_unique<SkeinflyEffect>();
@@ -61,7 +53,7 @@ void BM_Capture(benchmark::State& state)
 
     for (auto _ : state)
     {
-        pass.render(*effect, input, sampleScale, 0.05f);
+        pass.render(*effect, input.record(), sampleScale, 0.05f);
         const SamplePass::Image sample = pass.readBack();
         tracer.traceImage(sample.bytes, sample.width, sample.height, false);
         glFinish();
@@ -73,7 +65,7 @@ void BM_Capture(benchmark::State& state)
     effect.reset();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     host.release();
-    glDeleteTextures(1, &inputTexture);
+    input.release();
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 

@@ -4,10 +4,11 @@
 // CPU time is the host thread's own; llvmpipe rasterises on threads of its
 // own, so "finish" 1 adds glFinish and its wall time is the frame with the
 // GPU work done.
-#include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "LoadedModule.h"
 #include "Scenes.h"
+#include "SharedGLContext.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -19,25 +20,16 @@ constexpr int frameHeight = 720;
 constexpr FFUInt32 numParticlesParam = 5;
 constexpr FFUInt32 updateParam = 10;
 
-HeadlessGLContext& context()
-{
-    static HeadlessGLContext instance;
-    static const bool created = instance.create(3, 3);
-    (void)created;
-    return instance;
-}
-
 void BM_Frame(benchmark::State& state)
 {
     const bool capture = state.range(0) != 0;
     const bool finish = state.range(1) != 0;
     const float numParticles = state.range(2) != 0 ? 1.0f : 0.25f;
-    if (!context().valid())
+    if (!SharedGLContext::makeCurrent())
     {
-        state.SkipWithError(("no headless OpenGL context: " + context().error()).c_str());
+        state.SkipWithError(SharedGLContext::unavailable().c_str());
         return;
     }
-    context().makeCurrent();
     // Names the GL implementation in the results (scripts/bench.sh shows it).
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     LoadedModule module;
@@ -50,20 +42,20 @@ void BM_Frame(benchmark::State& state)
     HostFramebuffer host;
     host.create(frameWidth, frameHeight);
 
-    GLuint inputTexture = scenes::busyPictureTexture(frameWidth, frameHeight);
-    const FFGLTextureStruct input{frameWidth, frameHeight, frameWidth, frameHeight, inputTexture};
+    InputTexture input;
+    scenes::busyInput(input, frameWidth, frameHeight, GL_LINEAR);
 
     FFInstanceID instance = module.instantiate(frameWidth, frameHeight);
     module.setParameter(instance, numParticlesParam, numParticles);
     // The first frame captures; some more let the swarm settle.
     for (int frame = 0; frame < 60; ++frame)
-        module.processFrame(instance, input, host.framebuffer());
+        module.processFrame(instance, input.record(), host.framebuffer());
     module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
     glFinish();
 
     for (auto _ : state)
     {
-        module.processFrame(instance, input, host.framebuffer());
+        module.processFrame(instance, input.record(), host.framebuffer());
         if (finish)
             glFinish();
     }
@@ -73,7 +65,7 @@ void BM_Frame(benchmark::State& state)
     module.deinitialise();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     host.release();
-    glDeleteTextures(1, &inputTexture);
+    input.release();
 }
 } // namespace
 

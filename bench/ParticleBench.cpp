@@ -4,12 +4,12 @@
 // the same program on the same swarm, so their ratio does not depend on the
 // machine's speed. "shapes": 0 a simple picture (4 outlines), 1 the paths of
 // a busy picture (hundreds of outlines).
-#include "HeadlessGLContext.h"
 #include "MotionValues.h"
 #include "ParticleBuffers.h"
 #include "ParticleSwarm.h"
 #include "ReferenceParticles.h"
 #include "Scenes.h"
+#include "SharedGLContext.h"
 #include "SharedRandom.h"
 
 #include <benchmark/benchmark.h>
@@ -57,12 +57,7 @@ void BM_ParticleStep(benchmark::State& state)
 {
     const auto paths = pathsFor(state);
     ParticleSwarm swarm;
-    swarm.resize(ParticleSwarm::particleCount);
-    swarm.particleVertices.assign(ParticleSwarm::particleCount, {0.5f, 0.5f, 0.0f});
-    swarm.particleAttributes.assign(ParticleSwarm::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
-    const auto fresh = scenes::freshSwarm(ParticleSwarm::particleCount, 7);
-    for (std::size_t i = 0; i < fresh.size(); ++i)
-        swarm.setParticle(i, fresh[i]);
+    scenes::load(swarm, scenes::freshSwarm(ParticleSwarm::particleCount, 7));
     for (int frame = 0; frame < settlingFrames; ++frame)
         swarm.step(activeParticles, paths, defaults);
 
@@ -79,10 +74,9 @@ void BM_ParticleStep(benchmark::State& state)
 // of the vertex and attribute data into the particle buffers.
 void BM_UpdateParticles(benchmark::State& state)
 {
-    static HeadlessGLContext context;
-    if (!context.valid() && !context.create())
+    if (!SharedGLContext::makeCurrent())
     {
-        state.SkipWithError(("no headless OpenGL context: " + context.error()).c_str());
+        state.SkipWithError(SharedGLContext::unavailable().c_str());
         return;
     }
     const auto paths = pathsFor(state);

@@ -21,10 +21,11 @@
 // rasterising threads included), the work done whatever else the machine
 // runs; host_thread_ms is the calling thread's alone, where llvmpipe runs the
 // vertex and geometry stages and sorts the triangles into tiles.
-#include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "ParticleDraw.h"
 #include "Scenes.h"
+#include "SharedGLContext.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -39,14 +40,6 @@ namespace
 {
 constexpr std::int64_t seed = 2024;
 constexpr int earlyFrames = 20;
-
-HeadlessGLContext& context()
-{
-    static HeadlessGLContext instance;
-    static const bool created = instance.create(3, 3);
-    (void)created;
-    return instance;
-}
 
 int heightOf(std::int64_t lines)
 {
@@ -67,16 +60,15 @@ public:
           particledraw::Geometry geometry)
         : w(width), h(height)
     {
-        if (!context().valid() || !context().makeCurrent())
+        if (!SharedGLContext::makeCurrent())
         {
-            state.SkipWithError(("no headless OpenGL context: " + context().error()).c_str());
+            state.SkipWithError(SharedGLContext::unavailable().c_str());
             return;
         }
         state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         host.create(width, height);
-        texture = scenes::busyPictureTexture(width, height);
-        input = {static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), static_cast<FFUInt32>(width),
-                 static_cast<FFUInt32>(height), texture};
+        scenes::busyInput(inputTexture, width, height, GL_LINEAR);
+        input = inputTexture.record();
         effect = particledraw::makeEffect(width, height, seed, settings);
         if (!effect || !particledraw::build(program, geometry))
         {
@@ -89,14 +81,14 @@ public:
 
     ~Scene()
     {
-        if (!context().valid())
+        if (!SharedGLContext::get().valid())
             return;
         glFinish();
         program.release();
         if (effect)
             effect->DeInitGL();
         effect.reset();
-        glDeleteTextures(1, &texture);
+        inputTexture.release();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         host.release();
     }
@@ -115,7 +107,8 @@ public:
     bool ready = false;
     int count = 0;
     HostFramebuffer host;
-    GLuint texture = 0;
+    InputTexture inputTexture;
+    // A copy of its record: a frame names its inputs by non-const pointer.
     FFGLTextureStruct input{};
     FFGLTextureStruct* inputs[1] = {};
     ProcessOpenGLStruct record{};
@@ -140,15 +133,8 @@ particledraw::Geometry geometryOf(std::int64_t arg)
 // One query's result for what the particle draw of scene does with program.
 GLuint64 measure(Scene& scene, const ShaderProgram& program, GLenum target)
 {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(target, query);
-    particledraw::drawParticles(*scene.effect, program, scene.count, scene.w, scene.h);
-    glEndQuery(target);
-    GLuint64 result = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &result);
-    glDeleteQueries(1, &query);
-    return result;
+    return particledraw::query(target, [&]
+                               { particledraw::drawParticles(*scene.effect, program, scene.count, scene.w, scene.h); });
 }
 
 // The most lit per shaded that any geometry could reach where shading runs

@@ -120,4 +120,18 @@ void drawParticles(SkeinflyEffect& effect, const ShaderProgram& program, int cou
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
 }
+
+GLuint64 query(GLenum target, const std::function<void()>& draw)
+{
+    // A query object keeps the target it was first used with: one per query.
+    GLuint name = 0;
+    glGenQueries(1, &name);
+    glBeginQuery(target, name);
+    draw();
+    glEndQuery(target);
+    GLuint64 result = 0;
+    glGetQueryObjectui64v(name, GL_QUERY_RESULT, &result);
+    glDeleteQueries(1, &name);
+    return result;
+}
 } // namespace particledraw

@@ -11,6 +11,7 @@
 #include "SkeinflyEffect.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -60,4 +61,8 @@ void drawContent(SkeinflyEffect& effect, ProcessOpenGLStruct& frame);
 // its own: its uniform values, "Blend", and the viewport size (0 by 0 as a
 // program that was never told it). Leaves the default state.
 void drawParticles(SkeinflyEffect& effect, const ShaderProgram& program, int count, int width, int height);
+
+// What one query of target (GL_SAMPLES_PASSED, GL_PRIMITIVES_GENERATED, ...)
+// counts over the GL work of draw, waiting for the result.
+GLuint64 query(GLenum target, const std::function<void()>& draw);
 } // namespace particledraw

@@ -6,8 +6,6 @@
 #include "SamplePass.h"
 #include "SharedRandom.h"
 
-#include <epoxy/gl.h>
-
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -124,15 +122,18 @@ std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed)
         ReferenceParticles::respawn(p, random);
     return swarm;
 }
-unsigned int busyPictureTexture(int width, int height)
+void load(ParticleSwarm& swarm, const std::vector<Particle>& particles)
+{
+    swarm.resize(particles.size());
+    swarm.particleVertices.assign(particles.size(), {0.5f, 0.5f, 0.0f});
+    swarm.particleAttributes.assign(particles.size(), {0.0f, 0.0f, 0.0f, 0.0f});
+    for (std::size_t i = 0; i < particles.size(); ++i)
+        swarm.setParticle(i, particles[i]);
+}
+
+void busyInput(InputTexture& input, int width, int height, GLenum filter)
 {
     const cv::Mat picture = busyPicture(width, height);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
+    input.create(width, height, picture.data, filter);
 }
 } // namespace scenes

@@ -2,7 +2,9 @@
 // tests share, so that both look at the same realistic run.
 #pragma once
 
+#include "InputTexture.h"
 #include "Particle.h"
+#include "ParticleSwarm.h"
 #include "ShapePath.h"
 
 #include <opencv2/core.hpp>
@@ -17,9 +19,11 @@ namespace scenes
 // outlines of many sizes.
 cv::Mat busyPicture(int width, int height);
 
-// The busy picture as a host's input texture (context current); the caller
-// deletes it.
-unsigned int busyPictureTexture(int width, int height);
+// Makes input the busy picture as a host's input texture (context current)
+// with this filter. Its rows go up as busyPicture holds them, top row first:
+// upside down to GL, which the benchmarks and the allocation test do not
+// mind.
+void busyInput(InputTexture& input, int width, int height, GLenum filter);
 
 // The busy picture's sample as the sample pass makes it at this viewport
 // size and "Sample scale": every lit texel 255, bottom row first, padded
@@ -37,4 +41,8 @@ std::vector<ShapePath> busyShapes();
 
 // count particles as ParticleSwarm::init makes them, from a generator with this seed.
 std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed);
+
+// Makes swarm hold exactly these particles, their slots at the start values
+// until the first step writes them.
+void load(ParticleSwarm& swarm, const std::vector<Particle>& particles);
 } // namespace scenes

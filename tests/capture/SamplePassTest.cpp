@@ -3,15 +3,17 @@
 #include "SamplePass.h"
 
 #include "GLTest.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "OutlineTracer.h"
 #include "SkeinflyEffect.h"
+#include "TestPicture.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -20,21 +22,6 @@ GLint integer(GLenum name)
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
-}
-
-// An RGBA picture, opaque black with a white box (inclusive texel ranges).
-std::vector<unsigned char> pictureWithBox(int width, int height, int x0, int y0, int x1, int y1)
-{
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width * height * 4), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
-            auto* texel = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-            texel[0] = texel[1] = texel[2] = inside ? 255 : 0;
-            texel[3] = 255;
-        }
-    return rgba;
 }
 } // namespace
 
@@ -54,11 +41,7 @@ protected:
         GLTest::SetUp();
         if (IsSkipped())
             return;
-        hostTexture = makeTexture(viewportWidth, viewportHeight, {});
-        glGenFramebuffers(1, &hostFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
-        glViewport(0, 0, viewportWidth, viewportHeight);
+        ASSERT_TRUE(host.create(viewportWidth, viewportHeight));
 
         effect = std::make_unique<SkeinflyEffect>();
         const FFGLViewportStruct viewport{0, 0, viewportWidth, viewportHeight};
@@ -78,34 +61,32 @@ protected:
                 effect->DeInitGL();
             effect.reset();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &hostFramebuffer);
-            glDeleteTextures(1, &hostTexture);
-            glDeleteTextures(1, &inputTexture);
+            host.release();
+            input.release();
         }
         GLTest::TearDown();
     }
 
-    void setInput(int width, int height, const std::vector<unsigned char>& rgba)
+    // Opaque black with a white box over the middle half: texels 64 to 191
+    // across, 40 to 119 up.
+    static TestPicture middleBox()
     {
-        glDeleteTextures(1, &inputTexture);
-        inputTexture = makeTexture(width, height, rgba);
-        input = {static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), static_cast<FFUInt32>(width),
-                 static_cast<FFUInt32>(height), inputTexture};
+        TestPicture picture(viewportWidth, viewportHeight, TestPicture::black);
+        picture.box(64, 40, 192, 120);
+        return picture;
     }
 
     void capture(float sampleScale, bool singleShape = false)
     {
-        pass.render(*effect, input, sampleScale, 0.05f);
+        pass.render(*effect, input.record(), sampleScale, 0.05f);
         sample = pass.readBack();
         tracer.traceImage(sample.bytes, sample.width, sample.height, singleShape);
     }
 
     void expectNoGLError() { EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR)); }
 
-    GLuint hostTexture = 0;
-    GLuint hostFramebuffer = 0;
-    GLuint inputTexture = 0;
-    FFGLTextureStruct input{};
+    HostFramebuffer host;
+    InputTexture input;
     // The effect whose main program draws the sample.
     std::unique_ptr<SkeinflyEffect> effect;
     SamplePass pass;
@@ -118,7 +99,7 @@ protected:
 // from the first to the last sample texel whose centre falls in the box.
 TEST_F(SamplePassTest, TracesTheInputsShapeInTheSample)
 {
-    setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
+    input.create(middleBox());
     capture(0.25f);
     expectNoGLError();
 
@@ -140,7 +121,7 @@ TEST_F(SamplePassTest, SampleBeyondTheViewportStaysEmpty)
     const FFGLViewportStruct viewport{0, 0, 200, 100};
     effect->Resize(&viewport);
     glViewport(0, 0, 200, 100);
-    setInput(200, 100, pictureWithBox(200, 100, 0, 0, 199, 99));
+    input.create(TestPicture(200, 100, TestPicture::white));
     capture(1.0f);
     expectNoGLError();
 
@@ -152,7 +133,7 @@ TEST_F(SamplePassTest, SampleBeyondTheViewportStaysEmpty)
 
 TEST_F(SamplePassTest, SameSizeKeepsTheTargetAndANewSizeReplacesIt)
 {
-    setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
+    input.create(middleBox());
     capture(0.25f);
     const GLuint framebuffer = pass.target().framebuffer();
     capture(0.25f, true);
@@ -176,7 +157,7 @@ class NoSampleTest : public SamplePassTest, public testing::WithParamInterface<f
 
 TEST_P(NoSampleTest, LeavesNoPaths)
 {
-    setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
+    input.create(middleBox());
     capture(0.25f);
     ASSERT_EQ(tracer.shapePaths().size(), 1u);
 
@@ -194,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, NoSampleTest,
 
 TEST_F(SamplePassTest, SampleLargerThanGLAllowsLeavesNoPaths)
 {
-    setInput(viewportWidth, viewportHeight, pictureWithBox(viewportWidth, viewportHeight, 64, 40, 191, 119));
+    input.create(middleBox());
     capture(0.25f);
     ASSERT_EQ(tracer.shapePaths().size(), 1u);
 

@@ -1,18 +1,15 @@
 #include "GLTest.h"
-#include "RenderTarget.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
+#include "QuadVertexText.h"
 #include "TestEffect.h"
+#include "TestPicture.h"
 
 #include <array>
+#include <vector>
 
 namespace
 {
-const char* const vertexText = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec2 texcoord;
-out vec2 uv;
-void main() { uv = texcoord; gl_Position = vec4(position, 1.0); }
-)";
-
 // Shows the picture within maxst, scaled by "gain"; every uniform is active.
 const char* const fragmentText = R"(#version 330 core
 in vec2 uv;
@@ -45,12 +42,12 @@ protected:
         effect.addParameter("First", "shared", FF_TYPE_STANDARD, 0.2f);
         effect.addParameter("Second", "shared", FF_TYPE_STANDARD, 0.7f);
         effect.addColorParameter("Tint", "red", "green", "blue", 0.5f);
-        effect.setShaderSources(vertexText, fragmentText);
+        effect.setShaderSources(quadVertexText, fragmentText);
         effect.applyHostDefaults();
-        // A surfaceless context has no default framebuffer: draw into a target.
-        ASSERT_TRUE(target.create(8, 8, GL_RGBA8));
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-        glViewport(0, 0, 8, 8);
+        if (IsSkipped())
+            return;
+        // A surfaceless context has no default framebuffer: the host brings one.
+        ASSERT_TRUE(host.create(8, 8));
     }
     void TearDown() override
     {
@@ -62,7 +59,7 @@ protected:
             glBindTexture(GL_TEXTURE_2D, 0);
             effect.DeInitGL();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            target.release();
+            host.release();
         }
         GLTest::TearDown();
     }
@@ -83,7 +80,7 @@ protected:
     FFGLViewportStruct viewport(FFUInt32 w, FFUInt32 h, FFUInt32 x = 0, FFUInt32 y = 0) { return {x, y, w, h}; }
 
     TestEffect effect;
-    RenderTarget target;
+    HostFramebuffer host;
 };
 } // namespace
 
@@ -154,36 +151,37 @@ TEST_F(PluginGLTest, ContentPassReachesTheFramebuffer)
     ASSERT_EQ(effect.InitGL(&vp), FF_SUCCESS);
     effect.SetFloatParameter(0, 0.5f);
 
-    std::vector<unsigned char> rgba(4 * 4 * 4);
-    for (std::size_t i = 0; i < rgba.size(); i += 4)
-        rgba[i] = 200, rgba[i + 1] = 100, rgba[i + 2] = 50, rgba[i + 3] = 255;
-    FFGLTextureStruct texture{4, 4, 4, 4, makeTexture(4, 4, rgba)};
+    InputTexture input;
+    input.create(TestPicture(4, 4, {200, 100, 50, 255}));
+    FFGLTextureStruct texture = input.record();
     FFGLTextureStruct* inputs[] = {&texture};
-    const ProcessOpenGLStruct frame{1, inputs, target.framebuffer()};
+    const ProcessOpenGLStruct frame{1, inputs, host.framebuffer()};
     effect.drawContent(&frame);
 
-    const auto pixels = readPixels(target.framebuffer(), 4, 4);
+    const auto pixels = readPixels(host.framebuffer(), 4, 4);
     EXPECT_NEAR(pixels[0], 100, 1);
     EXPECT_NEAR(pixels[1], 50, 1);
     EXPECT_NEAR(pixels[2], 25, 1);
-    glDeleteTextures(1, &texture.Handle);
+    input.release();
 }
 
 TEST_F(PluginGLTest, MissingFragmentTextBuildsNothingAndStillDraws)
 {
-    effect.setShaderSources(vertexText, "");
+    effect.setShaderSources(quadVertexText, "");
     const auto vp = viewport(4, 4);
     EXPECT_EQ(effect.InitGL(&vp), FF_SUCCESS);
     EXPECT_EQ(effect.mainProgram().name(), 0u);
     EXPECT_TRUE(effect.uniformLocations().isEmpty());
     EXPECT_NE(effect.screenQuad().vertexArray, 0u);
 
-    FFGLTextureStruct texture{4, 4, 4, 4, makeTexture(4, 4, {})};
+    InputTexture input;
+    input.create(4, 4, nullptr);
+    FFGLTextureStruct texture = input.record();
     FFGLTextureStruct* inputs[] = {&texture};
     const ProcessOpenGLStruct frame{1, inputs, 0};
     effect.drawContent(&frame);
     EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR));
-    glDeleteTextures(1, &texture.Handle);
+    input.release();
 }
 
 TEST_F(PluginGLTest, DeInitGLDeletesEverythingAndIsHarmlessTwice)
@@ -209,7 +207,7 @@ TEST_F(PluginGLTest, SourceEffectNeitherSetsMaxstNorBindsATexture)
 {
     TestEffect source(FF_SOURCE);
     source.addParameter("Gain", "gain", FF_TYPE_STANDARD, 1.0f);
-    source.setShaderSources(vertexText, fragmentText);
+    source.setShaderSources(quadVertexText, fragmentText);
     const auto vp = viewport(4, 4);
     ASSERT_EQ(source.InitGL(&vp), FF_SUCCESS);
 

@@ -1,16 +1,11 @@
 #include "ScreenQuad.h"
 #include "GLTest.h"
-#include "RenderTarget.h"
+#include "HostFramebuffer.h"
+#include "QuadVertexText.h"
 #include "ShaderProgram.h"
 
 namespace
 {
-const char* const coordinateVertex = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec2 texcoord;
-out vec2 uv;
-void main() { uv = texcoord; gl_Position = vec4(position, 1.0); }
-)";
 const char* const coordinateFragment = R"(#version 330 core
 in vec2 uv;
 out vec4 colour;
@@ -25,10 +20,10 @@ class ScreenQuadTest : public GLTest
 TEST_F(ScreenQuadTest, TextureCoordinatesRunFromBottomLeftToTopRight)
 {
     constexpr int size = 16;
-    RenderTarget target;
-    ASSERT_TRUE(target.create(size, size, GL_RGBA8));
+    HostFramebuffer target;
+    ASSERT_TRUE(target.create(size, size));
     ShaderProgram program;
-    ASSERT_TRUE(program.build(coordinateVertex, coordinateFragment));
+    ASSERT_TRUE(program.build(quadVertexText, coordinateFragment));
     ScreenQuad quad;
     ASSERT_TRUE(quad.create());
 
@@ -38,8 +33,7 @@ TEST_F(ScreenQuadTest, TextureCoordinatesRunFromBottomLeftToTopRight)
     EXPECT_EQ(vertexArray, 0);
     EXPECT_EQ(arrayBuffer, 0);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-    glViewport(0, 0, size, size);
+    target.bind();
     glUseProgram(program.name());
     quad.draw();
     glUseProgram(0);

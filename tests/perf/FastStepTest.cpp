@@ -51,7 +51,11 @@ TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
         // chaotic: depending on where particles respawn, a last-place
         // difference grows to 1e-2 and headings part by radians, so no
         // tolerance holds; the respawns and slots must still agree.
-        {"every motion value at half its range", scenes::fewShapes(), {2.5f, 0.25f, 0.25f, 1.5f}, 2496, INFINITY,
+        {"every motion value at half its range",
+         scenes::fewShapes(),
+         {2.5f, 0.25f, 0.25f, 1.5f},
+         2496,
+         INFINITY,
          INFINITY},
         {"Flyover at its maximum", scenes::fewShapes(), {1.0f, 0.05f, 0.05f, 3.0f}, 2496, 1e-3f, 1e-1f},
         {"Wobble at its maximum", scenes::fewShapes(), {1.0f, 0.05f, 0.5f, 0.33f}, 2496, 1e-3f, 1e-1f},
@@ -67,11 +71,7 @@ TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
         ReferenceParticles reference(ParticleSwarm::particleCount);
         reference.particles = swarm;
         ParticleSwarm fast;
-        fast.resize(ParticleSwarm::particleCount);
-        fast.particleVertices.assign(ParticleSwarm::particleCount, {0.5f, 0.5f, 0.0f});
-        fast.particleAttributes.assign(ParticleSwarm::particleCount, {0.0f, 0.0f, 0.0f, 0.0f});
-        for (std::size_t i = 0; i < swarm.size(); ++i)
-            fast.setParticle(i, swarm[i]);
+        scenes::load(fast, swarm);
 
         float worst = 0.0f;
         float worstHeading = 0.0f;

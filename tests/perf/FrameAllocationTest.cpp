@@ -6,6 +6,7 @@
 // of the driver's threads.)
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "LoadedModule.h"
 #include "Scenes.h"
 
@@ -141,9 +142,7 @@ protected:
             return;
         ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
         host.create(width, height);
-        const cv::Mat picture = scenes::busyPicture(width, height);
-        const std::vector<unsigned char> rgba(picture.data, picture.data + picture.total() * picture.elemSize());
-        input = {width, height, width, height, makeTexture(width, height, rgba)};
+        scenes::busyInput(input, width, height, GL_NEAREST);
         instance = module.instantiate(width, height);
         ASSERT_NE(instance, nullptr);
     }
@@ -157,7 +156,7 @@ protected:
             module.deinitialise();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             host.release();
-            glDeleteTextures(1, &input.Handle);
+            input.release();
         }
         GLTest::TearDown();
     }
@@ -166,7 +165,7 @@ protected:
     void countedFrame()
     {
         counting = true;
-        const FFUInt32 result = module.processFrame(instance, input, host.framebuffer());
+        const FFUInt32 result = module.processFrame(instance, input.record(), host.framebuffer());
         counting = false;
         ASSERT_EQ(result, FF_SUCCESS);
     }
@@ -174,7 +173,7 @@ protected:
     LoadedModule module;
     FFInstanceID instance = nullptr;
     HostFramebuffer host;
-    FFGLTextureStruct input{};
+    InputTexture input;
 };
 } // namespace
 

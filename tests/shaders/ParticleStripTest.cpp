@@ -6,6 +6,7 @@
 // sheet (particle-hull-before-after.png) is written there.
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "ParticleDraw.h"
 #include "Scenes.h"
 
@@ -126,9 +127,8 @@ protected:
         // A host's texture holds the bottom row first.
         cv::Mat picture = scenes::busyPicture(width, height);
         cv::flip(picture, picture, 0);
-        input = {static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), static_cast<FFUInt32>(width),
-                 static_cast<FFUInt32>(height),
-                 makeTexture(width, height, std::vector<unsigned char>(picture.datastart, picture.dataend))};
+        inputTexture.create(width, height, picture.data);
+        input = inputTexture.record();
         inputs[0] = &input;
         record = {1, inputs, host.framebuffer()};
         effect = particledraw::makeEffect(width, height, seed, c.settings);
@@ -142,8 +142,7 @@ protected:
         if (effect)
             effect->DeInitGL();
         effect.reset();
-        if (input.Handle != 0)
-            glDeleteTextures(1, &input.Handle);
+        inputTexture.release();
         input = {};
         host.release();
     }
@@ -152,8 +151,7 @@ protected:
 
     void clear()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, host.framebuffer());
-        glViewport(0, 0, width, height);
+        host.bind();
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -180,6 +178,8 @@ protected:
     ShaderProgram quad, quadFlat, stripFlat;
     int width = 0, height = 0, count = 0;
     HostFramebuffer host;
+    InputTexture inputTexture;
+    // A copy of its record: a frame names its inputs by non-const pointer.
     FFGLTextureStruct input{};
     FFGLTextureStruct* inputs[1] = {};
     ProcessOpenGLStruct record{};
@@ -319,19 +319,8 @@ TEST_F(ParticleStrip, FollowsTheShapeWithFewVertices)
         start({"", 1920, 1080, {{"Blur A", blurA}, {"Num particles", 0.1f}}});
         if (HasFatalFailure())
             return;
-        // A query object keeps the target it was first used with.
         const auto measure = [&](const ShaderProgram& program, GLenum target)
-        {
-            GLuint query = 0;
-            glGenQueries(1, &query);
-            glBeginQuery(target, query);
-            redraw(program, false);
-            glEndQuery(target);
-            GLuint64 result = 0;
-            glGetQueryObjectui64v(query, GL_QUERY_RESULT, &result);
-            glDeleteQueries(1, &query);
-            return static_cast<double>(result);
-        };
+        { return static_cast<double>(particledraw::query(target, [&] { redraw(program, false); })); };
         const double quadPixels = measure(quadFlat, GL_SAMPLES_PASSED);
         const double stripPixels = measure(stripFlat, GL_SAMPLES_PASSED);
         const double triangles = measure(stripFlat, GL_PRIMITIVES_GENERATED);

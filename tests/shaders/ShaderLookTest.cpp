@@ -5,7 +5,7 @@
 #include "DebugLog.h"
 #include "EffectBase.h"
 #include "GLTest.h"
-#include "RenderTarget.h"
+#include "HostFramebuffer.h"
 #include "ScrambledText.h"
 #include "ScreenQuad.h"
 #include "ShaderBlocks.h"
@@ -136,10 +136,9 @@ protected:
     // Makes a fresh target of the given size current, cleared to a colour.
     void useTarget(int width, int height, float r = 0.0f, float g = 0.0f, float b = 0.0f, float a = 0.0f)
     {
-        target.release();
-        ASSERT_TRUE(target.create(static_cast<GLuint>(width), static_cast<GLuint>(height), GL_RGBA8));
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-        glViewport(0, 0, width, height);
+        targetWidth = width;
+        targetHeight = height;
+        ASSERT_TRUE(target.create(width, height));
         glClearColor(r, g, b, a);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -147,8 +146,8 @@ protected:
     Image read() const
     {
         Image image;
-        image.width = static_cast<int>(target.width());
-        image.height = static_cast<int>(target.height());
+        image.width = targetWidth;
+        image.height = targetHeight;
         image.rgba = readPixels(target.framebuffer(), image.width, image.height);
         return image;
     }
@@ -239,7 +238,9 @@ protected:
     bool mainReady = false;
     bool particleReady = false;
     ScreenQuad quad;
-    RenderTarget target;
+    HostFramebuffer target;
+    int targetWidth = 0;
+    int targetHeight = 0;
     std::vector<GLuint> textures;
     std::vector<std::string> messages;
 };

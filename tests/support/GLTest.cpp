@@ -1,20 +1,17 @@
 #include "GLTest.h"
 
 #include "InputTexture.h"
+#include "SharedGLContext.h"
 
 HeadlessGLContext& GLTest::context()
 {
-    static HeadlessGLContext instance;
-    static const bool created = instance.create(3, 3);
-    (void)created;
-    return instance;
+    return SharedGLContext::get();
 }
 
 void GLTest::SetUp()
 {
-    if (!context().valid())
-        GTEST_SKIP() << "no headless OpenGL context: " << context().error();
-    context().makeCurrent();
+    if (!SharedGLContext::makeCurrent())
+        GTEST_SKIP() << SharedGLContext::unavailable();
     drainErrors();
 }
 
