@@ -1,8 +1,14 @@
-// The module file itself: what it exports and what it carries.
-#include <elf.h>
+// The module file itself: what it exports, what it needs and what it carries.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include "PeTables.h"
+#else
+#include <elf.h>
+#endif
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +23,7 @@ std::vector<char> readModule()
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#if !defined(_WIN32)
 // The names the dynamic symbol table defines (what dlsym can find).
 std::vector<std::string> exportedSymbols(const std::vector<char>& file)
 {
@@ -45,8 +52,34 @@ std::vector<std::string> exportedSymbols(const std::vector<char>& file)
     }
     return names;
 }
+#endif
 } // namespace
 
+#if defined(_WIN32)
+TEST(ModuleFile, ExportsPlugMainAlone)
+{
+    const PeTables tables = readPeTables(readModule());
+    ASSERT_TRUE(tables.valid) << SKEINFLY_MODULE_PATH;
+    EXPECT_EQ(tables.exports, std::vector<std::string>{"plugMain"});
+}
+
+// A host that cannot find a DLL the module needs shows "could not load" and
+// nothing else, so the module may need only what every Windows has: the C
+// and C++ runtimes, threads, OpenCV and the GL loader are all linked in.
+TEST(ModuleFile, NeedsOnlyTheSystemsOwnDlls)
+{
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll",   "gdi32.dll",   "opengl32.dll",
+                                             "msvcrt.dll",   "advapi32.dll", "shell32.dll", "ole32.dll"};
+    const PeTables tables = readPeTables(readModule());
+    ASSERT_TRUE(tables.valid) << SKEINFLY_MODULE_PATH;
+    EXPECT_FALSE(tables.imports.empty());
+    for (std::string name : tables.imports)
+    {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << "the module needs " << name;
+    }
+}
+#else
 TEST(ModuleFile, ExportsPlugMainAlone)
 {
     const auto file = readModule();
@@ -54,6 +87,7 @@ TEST(ModuleFile, ExportsPlugMainAlone)
     ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0);
     EXPECT_EQ(exportedSymbols(file), std::vector<std::string>{"plugMain"});
 }
+#endif
 
 TEST(ModuleFile, CarriesNoPlainShaderText)
 {

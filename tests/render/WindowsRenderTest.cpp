@@ -1,0 +1,140 @@
+// The Windows renderer and module under Wine against this build: the same
+// identity and parameter table, the same picture without particles, and a
+// swarm that gathers on the outlines as here. Runs only when
+// SKEINFLY_WINDOWS_RENDER names skeinfly-render.exe (scripts/test-windows.sh
+// does, after the cross build); Wine and an X display must be there.
+#include "ProgramRun.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class WindowsRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* exe = std::getenv("SKEINFLY_WINDOWS_RENDER");
+        if (exe == nullptr || *exe == '\0')
+            GTEST_SKIP() << "SKEINFLY_WINDOWS_RENDER is not set (scripts/test-windows.sh sets it)";
+        windowsRender = exe;
+        folder = fs::temp_directory_path() / ("skeinfly-windows-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+
+    ProgramRun linux(std::vector<std::string> arguments, const std::string& tag)
+    {
+        ProgramRun run(SKEINFLY_RENDER_PATH, arguments, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+    ProgramRun windows(std::vector<std::string> arguments, const std::string& tag)
+    {
+        arguments.insert(arguments.begin(), windowsRender);
+        ProgramRun run("wine", arguments, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    std::string windowsRender;
+    fs::path folder;
+};
+
+// The listing without its first line, which names the module file.
+std::string withoutModuleLine(const std::string& listing)
+{
+    std::istringstream lines(listing);
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Module:", 0) != 0)
+            out += line + "\n";
+    }
+    return out;
+}
+
+// Of the pixels the particles changed, the share within a few pixels of an
+// outline of the picture they fly over.
+double shareOnOutlines(const cv::Mat& picture, const cv::Mat& withParticles)
+{
+    cv::Mat grey, edges, nearEdges, difference, changed;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::Canny(grey, edges, 40, 120);
+    cv::dilate(edges, nearEdges, cv::getStructuringElement(cv::MORPH_ELLIPSE, {15, 15}));
+    cv::absdiff(picture, withParticles, difference);
+    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
+    cv::threshold(difference, changed, 24, 255, cv::THRESH_BINARY);
+    const double all = cv::countNonZero(changed);
+    cv::Mat onOutlines;
+    cv::bitwise_and(changed, nearEdges, onOutlines);
+    return all > 0 ? cv::countNonZero(onOutlines) / all : 0.0;
+}
+} // namespace
+
+TEST_F(WindowsRender, ListsTheSameIdentityAndParameters)
+{
+    const ProgramRun here = linux({"--list"}, "linux-list");
+    const ProgramRun there = windows({"--list"}, "windows-list");
+    ASSERT_EQ(here.exitCode, 0) << here.err;
+    ASSERT_EQ(there.exitCode, 0) << there.command << "\n" << there.err;
+    EXPECT_EQ(withoutModuleLine(there.out), withoutModuleLine(here.out));
+}
+
+TEST_F(WindowsRender, DrawsThePictureAsHereAndTheSwarmOnItsOutlines)
+{
+    const std::vector<std::string> common = {"--demo", "--size", "640x360", "--quiet"};
+    auto with = [&](std::vector<std::string> more)
+    {
+        more.insert(more.begin(), common.begin(), common.end());
+        return more;
+    };
+    // Without particles the frame is the content pass alone.
+    ASSERT_EQ(linux(with({"--set", "Num particles=0", "--output", path("linux-0.png")}), "l0").exitCode, 0);
+    const ProgramRun bare = windows(with({"--set", "Num particles=0", "--output", path("windows-0.png")}), "w0");
+    ASSERT_EQ(bare.exitCode, 0) << bare.command << "\n" << bare.err;
+    const cv::Mat linuxBare = cv::imread(path("linux-0.png"));
+    const cv::Mat windowsBare = cv::imread(path("windows-0.png"));
+    ASSERT_FALSE(windowsBare.empty());
+    ASSERT_EQ(windowsBare.size(), linuxBare.size());
+    cv::Mat difference;
+    cv::absdiff(linuxBare, windowsBare, difference);
+    double largest = 0.0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &largest);
+    EXPECT_LE(largest, 1.0) << "levels apart at worst";
+
+    // The swarm flies from random places onto the outlines in both builds.
+    const std::vector<std::string> swarm = {"--frames", "90", "--set", "Num particles=0.5"};
+    auto swarmTo = [&](const std::string& name)
+    {
+        auto arguments = with(swarm);
+        arguments.insert(arguments.end(), {"--output", path(name)});
+        return arguments;
+    };
+    ASSERT_EQ(linux(swarmTo("linux-swarm.png"), "ls").exitCode, 0);
+    const ProgramRun flown = windows(swarmTo("windows-swarm.png"), "ws");
+    ASSERT_EQ(flown.exitCode, 0) << flown.command << "\n" << flown.err;
+    const double here = shareOnOutlines(linuxBare, cv::imread(path("linux-swarm.png")));
+    const double there = shareOnOutlines(windowsBare, cv::imread(path("windows-swarm.png")));
+    EXPECT_GT(here, 0.45);
+    EXPECT_GT(there, 0.45);
+    EXPECT_NEAR(there, here, 0.15);
+}
