@@ -25,7 +25,8 @@ std::string lastErrorText(const char* what)
 
 bool registerWindowClass()
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         WNDCLASSA windowClass{};
         // Each window keeps its own device context for the life of the window.
         windowClass.style = CS_OWNDC;
