@@ -43,13 +43,37 @@ if(SKEINFLY_WIN_DEPS)
   set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
+# GCC cannot align the stack beyond 16 bytes on 64-bit Windows (GCC bug
+# 54412), so AVX code that spills a __m256 with an aligned move can fault.
+# OpenCV's AVX2 paths are such code. The assembler turns aligned vector moves
+# into unaligned ones, which cost nothing on CPUs with AVX.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # Everything the C and C++ runtimes bring (libgcc, libstdc++, winpthread) is
 # linked in, so a module or program imports only Windows' own DLLs.
-set(_skeinfly_static "-static -static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${_skeinfly_static}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_skeinfly_static}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_skeinfly_static}")
-unset(_skeinfly_static)
+set(_skeinfly_link "-static -static-libgcc -static-libstdc++")
+# Debian's JUCE links juce_core to zlib by its bare name (-lz); the linker
+# must be able to find ours.
+if(SKEINFLY_WIN_DEPS)
+  string(APPEND _skeinfly_link " -L${SKEINFLY_WIN_DEPS}/lib")
+endif()
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_skeinfly_link}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_skeinfly_link}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_skeinfly_link}")
+unset(_skeinfly_link)
+
+# JUCE is compiled from the module sources of Debian's juce-modules-source,
+# which serve every target; its CMake package lies outside the find root.
+if(NOT JUCE_DIR)
+  file(GLOB _skeinfly_juce /usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake)
+  if(_skeinfly_juce)
+    list(GET _skeinfly_juce 0 _skeinfly_juce)
+    get_filename_component(_skeinfly_juce "${_skeinfly_juce}" DIRECTORY)
+    set(JUCE_DIR "${_skeinfly_juce}" CACHE PATH "Debian's JUCE CMake package")
+  endif()
+  unset(_skeinfly_juce)
+endif()
 
 # Test programs run under Wine (ctest, gtest_discover_tests).
 find_program(SKEINFLY_WINE wine)
