@@ -76,7 +76,10 @@ cmake_common() {
   )
 }
 
-# OpenCV: only core and imgproc, nothing optional. Debian's +dfsg source has
+# OpenCV: core and imgproc for the plug-in; imgcodecs (PNG and JPEG, from the
+# libraries below) and videoio (its own MJPEG AVI reader and writer, no
+# backend) for the renderer, which reads and writes pictures as on Linux.
+# Nothing else optional: the DLL links core and imgproc alone. Debian's +dfsg source has
 # no 3rdparty/ at all, so every BUILD_<lib> stays off and zlib comes from the
 # prefix. The CPU dispatch (SSE4/AVX2/AVX-512 variants) is kept as upstream
 # has it; the toolchain makes those paths safe with mingw's stack alignment.
@@ -86,7 +89,7 @@ cmake_common() {
 # unloads us, under the loader lock.
 # shellcheck disable=SC2054 # the comma is OpenCV's list separator
 OPENCV_FLAGS=(
-  -DBUILD_LIST=core,imgproc
+  -DBUILD_LIST=core,imgproc,imgcodecs,videoio
   -DBUILD_ZLIB=OFF -DBUILD_JPEG=OFF -DBUILD_PNG=OFF -DBUILD_TIFF=OFF
   -DBUILD_WEBP=OFF -DBUILD_OPENJPEG=OFF -DBUILD_JASPER=OFF -DBUILD_OPENEXR=OFF
   -DBUILD_PROTOBUF=OFF -DBUILD_ITT=OFF -DBUILD_IPP_IW=OFF -DBUILD_TBB=OFF
@@ -104,7 +107,7 @@ OPENCV_FLAGS=(
   -DWITH_OPENGL=OFF -DWITH_PROTOBUF=OFF -DWITH_ITT=OFF -DWITH_EIGEN=OFF
   -DWITH_LAPACK=OFF -DWITH_QUIRC=OFF -DWITH_ADE=OFF -DWITH_ONNX=OFF
   -DWITH_TIMVX=OFF -DWITH_CAROTENE=OFF -DWITH_CPUFEATURES=OFF
-  -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF
+  -DWITH_JPEG=ON -DWITH_PNG=ON -DWITH_TIFF=OFF -DWITH_WEBP=OFF
   -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_SPNG=OFF
   -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_IMGCODEC_HDR=OFF
   -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF -DWITH_IMGCODEC_PFM=OFF
