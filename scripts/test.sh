@@ -3,7 +3,8 @@
 #   scripts/test.sh          the full run that CI does: the test suite, a
 #                            short soak, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
-#                            and a bounded fuzz run
+#                            a bounded fuzz run, and the Windows build tested
+#                            under Wine
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,3 +25,5 @@ echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
 build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
 
 bash scripts/sanitize.sh
+
+bash scripts/test-windows.sh

@@ -68,8 +68,10 @@ TEST(ModuleFile, ExportsPlugMainAlone)
 // and C++ runtimes, threads, OpenCV and the GL loader are all linked in.
 TEST(ModuleFile, NeedsOnlyTheSystemsOwnDlls)
 {
-    const std::vector<std::string> system = {"kernel32.dll", "user32.dll",   "gdi32.dll",   "opengl32.dll",
-                                             "msvcrt.dll",   "advapi32.dll", "shell32.dll", "ole32.dll"};
+    // JUCE reaches for the network, sound and shell DLLs; all ship with Windows.
+    const std::vector<std::string> system = {"kernel32.dll", "user32.dll",  "gdi32.dll",  "opengl32.dll", "msvcrt.dll",
+                                             "advapi32.dll", "shell32.dll", "ole32.dll",  "shlwapi.dll",  "version.dll",
+                                             "wininet.dll",  "winmm.dll",   "ws2_32.dll", "wsock32.dll"};
     const PeTables tables = readPeTables(readModule());
     ASSERT_TRUE(tables.valid) << SKEINFLY_MODULE_PATH;
     EXPECT_FALSE(tables.imports.empty());
@@ -89,10 +91,12 @@ TEST(ModuleFile, ExportsPlugMainAlone)
 }
 #endif
 
+// "#version " with its space: other texts in the module (a trace header of
+// OpenCV's in the Windows DLL) say "#version:".
 TEST(ModuleFile, CarriesNoPlainShaderText)
 {
     const auto file = readModule();
-    for (const std::string needle : {"#version", "gl_Position", "EmitVertex", "texture(", "uniform float"})
+    for (const std::string needle : {"#version ", "gl_Position", "EmitVertex", "texture(", "uniform float"})
         EXPECT_EQ(std::search(file.begin(), file.end(), needle.begin(), needle.end()), file.end())
             << "found \"" << needle << "\" in the module";
 }
