@@ -1,5 +1,7 @@
 #include "FrameSink.h"
 
+#include "VideoBackend.h"
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
@@ -157,8 +159,8 @@ bool FrameSink::openVideo(Output& output, cv::Size size, double fps, std::string
         auto writer = std::make_unique<cv::VideoWriter>();
         try
         {
-            writer->open(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]), fps,
-                         size, true);
+            writer->open(path, videoBackend, cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]), fps, size,
+                         true);
         }
         catch (const cv::Exception&)
         {

@@ -1,5 +1,7 @@
 #include "InputSource.h"
 
+#include "VideoBackend.h"
+
 #include "DemoPicture.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -113,7 +115,7 @@ bool InputSource::openVideo(const std::string& path, std::string& error)
     sourceKind = Kind::Video;
     try
     {
-        capture.open(path, cv::CAP_FFMPEG);
+        capture.open(path, videoBackend);
     }
     catch (const cv::Exception&)
     {
@@ -138,7 +140,7 @@ bool InputSource::openVideo(const std::string& path, std::string& error)
         cv::Mat skipped;
         while (readVideoFrame(skipped))
             ++count;
-        capture.open(path, cv::CAP_FFMPEG);
+        capture.open(path, videoBackend);
         readVideoFrame(skipped);
     }
     return true;
@@ -216,7 +218,7 @@ bool InputSource::frame(int index, cv::Mat& out, std::string& error)
         if (index % count == 0 || !readVideoFrame(out))
         {
             // Loop: start the video again.
-            capture.open(sourcePath, cv::CAP_FFMPEG);
+            capture.open(sourcePath, videoBackend);
             if (!capture.isOpened() || !readVideoFrame(out))
             {
                 error = "cannot read frame " + std::to_string(index) + " of \"" + sourcePath + "\"";
