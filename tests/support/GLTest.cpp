@@ -1,26 +1,41 @@
 #include "GLTest.h"
 
 #include "InputTexture.h"
+#include "ScopedBindings.h"
+
+#include <map>
+#include <memory>
+#include <tuple>
 
 HeadlessGLContext& GLTest::context()
 {
-    static HeadlessGLContext instance;
-    static const bool created = instance.create(3, 3);
-    (void)created;
-    return instance;
+    return context(ContextRequest{});
+}
+
+HeadlessGLContext& GLTest::context(const ContextRequest& request)
+{
+    static std::map<std::tuple<int, int, bool>, std::unique_ptr<HeadlessGLContext>> made;
+    auto& slot = made[{request.major, request.minor, request.debug}];
+    if (!slot)
+    {
+        slot = std::make_unique<HeadlessGLContext>();
+        slot->create(request.major, request.minor, request.debug);
+    }
+    return *slot;
 }
 
 void GLTest::SetUp()
 {
-    if (!context().valid())
-        GTEST_SKIP() << "no headless OpenGL context: " << context().error();
-    context().makeCurrent();
+    HeadlessGLContext& own = context(contextRequest());
+    if (!own.valid())
+        GTEST_SKIP() << "no headless OpenGL context: " << own.error();
+    own.makeCurrent();
     drainErrors();
 }
 
 void GLTest::TearDown()
 {
-    if (context().valid())
+    if (context(contextRequest()).valid())
     {
         EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR)) << "the test left a GL error behind";
     }
@@ -37,9 +52,10 @@ std::vector<unsigned char> GLTest::readPixels(GLuint framebuffer, int width, int
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    {
+        const ffglex::ScopedPixelStore pixelStore;
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     return pixels;
 }
