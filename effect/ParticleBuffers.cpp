@@ -9,11 +9,11 @@ void ParticleBuffers::create()
     glGenBuffers(1, &attributeBufferName);
     glBindVertexArray(vertexArrayName);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBufferName);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, attributeBufferName);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(motionAttribute);
+    glVertexAttribPointer(motionAttribute, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     objectsPending = false;
 }
 

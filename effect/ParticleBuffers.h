@@ -12,6 +12,10 @@
 class ParticleBuffers
 {
 public:
+    // The attribute locations the vertex array feeds.
+    static constexpr GLuint positionAttribute = 0;
+    static constexpr GLuint motionAttribute = 1;
+
     ParticleBuffers() = default;
     ParticleBuffers(const ParticleBuffers&) = delete;
     ParticleBuffers& operator=(const ParticleBuffers&) = delete;

@@ -1,6 +1,7 @@
 #include "SamplePass.h"
 
 #include "EffectBase.h"
+#include "ScopedBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,9 +111,9 @@ SamplePass::Image SamplePass::readBack()
     if (readbackBuffer.size() < byteCount)
         readbackBuffer.resize(byteCount);
 
-    // Sample widths are multiples of 16, so rows are never padded; a packing
-    // of 1 keeps any other texture from overrunning the buffer.
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Rows tightly packed into the pass's own buffer, whatever the host's
+    // pixel-store values and pack buffer; the host gets them back.
+    ffglex::ScopedPixelStore pixelStore;
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, readbackBuffer.data());
 
     return {readbackBuffer.data(), width, height};

@@ -35,13 +35,16 @@ public:
     // Draws input through effect's main program in its sampling mode into
     // the sample target, (re)creating the target when the size changes.
     // Without a target that GL can hold there is no sample; without a main
-    // program the sample is empty. What the pass binds (the target's
-    // framebuffer, the main program, the input) stays bound: the effect's
-    // frame hands the host its state back once, at its end.
+    // program the sample is empty. It draws with the raster state as it
+    // finds it: the effect's frame bracket (GLBracket) makes that the state
+    // the pass needs. What the pass binds (the target's framebuffer, the
+    // main program, the input) stays bound: the bracket hands the host its
+    // state back once, at the frame's end.
     void render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel);
     // Reads the sample's red channel back into the pass's buffer; no sample
-    // gives an empty image. Sets a pack alignment of 1 and leaves the
-    // sample's texture bound, for the frame to put back.
+    // gives an empty image. The host's pixel-store values and pack buffer
+    // stay as they were; the sample's texture stays bound, for the frame to
+    // put back.
     Image readBack();
 
     // Deletes the target's GL objects; harmless twice. The next render

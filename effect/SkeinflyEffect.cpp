@@ -1,5 +1,6 @@
 #include "SkeinflyEffect.h"
 
+#include "GLBracket.h"
 #include "MotionValues.h"
 #include "ScrambledText.h"
 #include "ShaderBlocks.h"
@@ -30,45 +31,6 @@ constexpr OptionElement blendModes[] = {
 float scaled(float value, double factor)
 {
     return static_cast<float>(static_cast<double>(value) * factor);
-}
-
-// The bindings the host gave that the effect's GL work changes and puts back
-// as they were; everything else it sets goes back to FFGL's default state.
-struct HostBindings
-{
-    GLint drawFramebuffer = 0;
-    GLint readFramebuffer = 0;
-    GLint packAlignment = 4;
-};
-
-// The start of a GL entry point's bracket: notes the host's bindings and
-// sets up what every pass relies on (textures on unit 0).
-HostBindings beginGLBracket()
-{
-    HostBindings host;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &host.drawFramebuffer);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &host.readFramebuffer);
-    glGetIntegerv(GL_PACK_ALIGNMENT, &host.packAlignment);
-    glActiveTexture(GL_TEXTURE0);
-    return host;
-}
-
-// The end of the bracket, and the one place that hands the host its context
-// back: FFGL's default state for all that the passes bound and enabled, and
-// the host's framebuffers and pack alignment as they were.
-void endGLBracket(const HostBindings& host)
-{
-    glUseProgram(0);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glPixelStorei(GL_PACK_ALIGNMENT, host.packAlignment);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(host.readFramebuffer));
 }
 } // namespace
 
@@ -200,6 +162,11 @@ void SkeinflyEffect::buildParticleProgram()
         restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key);
 
     particleShader.release();
+    // GLSL 1.50 texts cannot place their inputs: the names go to the
+    // locations the particle buffers feed.
+    particleShader.setAttributeLocations(
+        {{"position", ParticleBuffers::positionAttribute}, {"motion", ParticleBuffers::motionAttribute}});
+    particleShader.setFragmentOutputLocations({{"fragColor", 0}});
     particleShader.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
     particleShader.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
     particleShader.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);
@@ -246,14 +213,15 @@ void SkeinflyEffect::drawParticles(const ShaderProgram& program, int n, float wi
 
 FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
 {
-    const HostBindings host = beginGLBracket();
+    const GLBracket bracket;
     EffectBase::InitGL(viewport);
     buildParticleProgram();
     // The first step of the whole population, and the buffers made with it.
     particles.init(tracer.shapePaths(), MotionValues::shared());
     buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
-    endGLBracket(host);
-    return FF_SUCCESS;
+    // Without either program every frame would be black: the host hears of
+    // it now (the compile or link log says why), not as a dark picture.
+    return mainProgram().name() != 0 && particleProgramLinked ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
@@ -274,9 +242,9 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     motion.flyover = scaled(GetFloatParameter(flyoverParam), 3.0);
     const bool capture = captureDue();
 
-    // The frame's one GL bracket: each pass sets up what it draws with, and
-    // endGLBracket hands everything back at the end.
-    const HostBindings host = beginGLBracket();
+    // The frame's one GL bracket: it sets the state the passes draw with and
+    // hands the host its context back when the frame ends.
+    const GLBracket bracket;
 
     // The capture: the sample pass into its own target, read back and traced.
     if (capture)
@@ -289,7 +257,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     }
 
     // The picture, into the framebuffer the host bound.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(host.drawFramebuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bracket.hostDrawFramebuffer());
     drawPicture(frame);
 
     // The particles, moved along the paths and drawn over the picture.
@@ -299,7 +267,6 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     if (particleProgramLinked)
         drawParticles(particleShader, n, static_cast<float>(viewportWidth()), static_cast<float>(viewportHeight()));
 
-    endGLBracket(host);
     firstFrame = false;
     return FF_SUCCESS;
 }

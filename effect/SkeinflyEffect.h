@@ -20,7 +20,7 @@ public:
     ~SkeinflyEffect() override;
 
     // Builds the main and particle programs, takes the particles' first
-    // step and makes their buffers.
+    // step and makes their buffers. Fails when either program did not build.
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
     // Frees the sample target, the particle program and the particle
     // buffers, then the base's objects; harmless twice.
@@ -35,7 +35,9 @@ public:
 
     // The two draws of a frame, for the frame and for tools that draw the
     // same swarm through other programs (the look tests and benchmarks).
-    // Neither restores what it sets: the frame's bracket hands the state back.
+    // Both draw with the raster state they find (in a frame, the state its
+    // GLBracket sets), and neither restores what it sets: the frame's
+    // bracket hands the state back.
     // The picture through the main program in its content mode.
     void drawPicture(const ProcessOpenGLStruct* frame);
     // The first n uploaded particles through program, with the effect's

@@ -8,7 +8,10 @@
 #include "GLLoader.h"
 #include "ModuleInfo.h"
 
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -219,6 +222,11 @@ FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
 
     if (!GLLoader::loadOnce())
     {
+        // A host reports a refused instance as a plug-in that failed; its
+        // log is where a user learns why.
+        const PluginInfoStruct* identity = ModuleInfo::Registered()->GetPluginInfo();
+        const std::string name(identity->PluginName, strnlen(identity->PluginName, sizeof identity->PluginName));
+        std::fprintf(stderr, "%s needs OpenGL 3.2 core or later; %s\n", name.c_str(), GLLoader::refusal().c_str());
         delete instance;
         return result(FF_FAIL);
     }

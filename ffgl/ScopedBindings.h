@@ -1,9 +1,14 @@
-// Scoped GL bindings: each binds on construction and binds 0 on destruction,
-// so a plug-in hands the host's context back without its objects bound.
-// Only framebuffer bindings are saved and put back: the host owns those.
+// Scoped GL bindings. Those of the FFGL default state (vertex array, buffers,
+// textures, program) bind on construction and bind 0 on destruction, so a
+// plug-in hands the host's context back without its objects bound. The rest
+// is outside that state and the host owns it: framebuffer and renderbuffer
+// bindings and the pixel-store state are saved and put back as they were.
 #pragma once
 
 #include <epoxy/gl.h>
+
+#include <array>
+#include <cstddef>
 
 namespace ffglex
 {
@@ -43,10 +48,17 @@ private:
 class ScopedRenderbufferBinding
 {
 public:
-    explicit ScopedRenderbufferBinding(GLuint renderbuffer) { glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer); }
-    ~ScopedRenderbufferBinding() { glBindRenderbuffer(GL_RENDERBUFFER, 0); }
+    explicit ScopedRenderbufferBinding(GLuint renderbuffer)
+    {
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    }
+    ~ScopedRenderbufferBinding() { glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous)); }
     ScopedRenderbufferBinding(const ScopedRenderbufferBinding&) = delete;
     ScopedRenderbufferBinding& operator=(const ScopedRenderbufferBinding&) = delete;
+
+private:
+    GLint previous = 0;
 };
 
 class ScopedShaderBinding
@@ -80,5 +92,52 @@ public:
 private:
     GLint previousDraw = 0;
     GLint previousRead = 0;
+};
+// Tightly packed client memory for every transfer between GL and the
+// program's own arrays: pixel-store values are not part of the state FFGL
+// hosts promise, and a host's row length or skips would make a read-back
+// write rows past the end of a buffer sized for the image; a buffer the host
+// left on a pixel pack or unpack target would turn the pointer into an
+// offset into the host's buffer. Sets every pack and unpack value to GL's
+// default (alignment 1 instead of 4) and unbinds both pixel buffers; puts
+// the host's values and buffers back on destruction.
+class ScopedPixelStore
+{
+public:
+    ScopedPixelStore()
+    {
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+        {
+            glGetIntegerv(parameters[k], &previous[k]);
+            const bool alignment = parameters[k] == GL_PACK_ALIGNMENT || parameters[k] == GL_UNPACK_ALIGNMENT;
+            glPixelStorei(parameters[k], alignment ? 1 : 0);
+        }
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPackBuffer);
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previousUnpackBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    }
+    ~ScopedPixelStore()
+    {
+        for (std::size_t k = 0; k < parameters.size(); ++k)
+            glPixelStorei(parameters[k], previous[k]);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPackBuffer));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previousUnpackBuffer));
+    }
+    ScopedPixelStore(const ScopedPixelStore&) = delete;
+    ScopedPixelStore& operator=(const ScopedPixelStore&) = delete;
+
+private:
+    // Every pixel-store value of OpenGL 3.2 core (the byte-swapping and
+    // bit-order values included: Mesa's core profiles take them at 3.2 and
+    // 4.5 alike without an error).
+    static constexpr std::array<GLenum, 16> parameters = {
+        GL_PACK_SWAP_BYTES,    GL_PACK_LSB_FIRST,   GL_PACK_ROW_LENGTH,    GL_PACK_IMAGE_HEIGHT,
+        GL_PACK_SKIP_PIXELS,   GL_PACK_SKIP_ROWS,   GL_PACK_SKIP_IMAGES,   GL_PACK_ALIGNMENT,
+        GL_UNPACK_SWAP_BYTES,  GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH,  GL_UNPACK_IMAGE_HEIGHT,
+        GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT};
+    std::array<GLint, 16> previous{};
+    GLint previousPackBuffer = 0;
+    GLint previousUnpackBuffer = 0;
 };
 } // namespace ffglex

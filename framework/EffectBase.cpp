@@ -132,6 +132,12 @@ void EffectBase::uploadParametersByName(const ShaderProgram& program)
 
 FFResult EffectBase::InitGL(const FFGLViewportStruct* viewport)
 {
+    // Texts for OpenGL 3.2 (GLSL 1.50) cannot place their inputs: the quad's
+    // names are bound to the locations it feeds, and a colour output named
+    // fragColor to draw buffer 0.
+    mainShader.setAttributeLocations(
+        {{"position", ScreenQuad::positionAttribute}, {"texcoord", ScreenQuad::texcoordAttribute}});
+    mainShader.setFragmentOutputLocations({{"fragColor", 0}});
     if (vertexSource.isNotEmpty() && fragmentSource.isNotEmpty())
         mainShader.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
 

@@ -1,6 +1,8 @@
 // The base of every effect: its parameters (values, uniform names, colour
 // groups), its main program built from two texts at GL set-up, the
 // full-screen quad and the content pass that draws the input through it.
+// The main program's vertex text names its inputs position and texcoord (the
+// quad's two attributes) and its colour output fragColor.
 #pragma once
 
 #include "FFGLInstance.h"

@@ -38,6 +38,9 @@ bool RenderTarget::create(GLuint width, GLuint height, GLenum internalFormat)
     }
     {
         ffglex::ScopedTextureBinding binding(GL_TEXTURE_2D, textureName);
+        // Without data the texels stay undefined, unless a host left a buffer
+        // on the unpack target: then they would be read from it.
+        ffglex::ScopedPixelStore pixelStore;
         const GLenum pixelType = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
                      static_cast<GLsizei>(height), 0, GL_RGBA, pixelType, nullptr);

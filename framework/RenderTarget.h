@@ -15,7 +15,8 @@ public:
 
     // True when the framebuffer is complete. Fails without a change when a
     // framebuffer already exists; any other failure leaves a released target.
-    // The caller's draw and read framebuffers stay bound.
+    // The caller's draw and read framebuffers, renderbuffer binding and
+    // pixel-store state stay as they were.
     bool create(GLuint width, GLuint height, GLenum internalFormat);
     void release();
 

@@ -38,10 +38,10 @@ bool ScreenQuad::create()
     ffglex::ScopedVAOBinding vaoBinding(vertexArray);
     ffglex::ScopedBufferBinding bufferBinding(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(2 * sizeof(float)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, stride, byteOffset(2 * sizeof(float)));
+    glEnableVertexAttribArray(texcoordAttribute);
+    glVertexAttribPointer(texcoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
     // The buffer binding is undone before the vertex array's (reverse order).
     return true;
 }

@@ -7,6 +7,10 @@
 class ScreenQuad
 {
 public:
+    // The attribute locations the quad feeds.
+    static constexpr GLuint positionAttribute = 0;
+    static constexpr GLuint texcoordAttribute = 1;
+
     ScreenQuad() = default;
     ScreenQuad(const ScreenQuad&) = delete;
     ScreenQuad& operator=(const ScreenQuad&) = delete;

@@ -2,8 +2,7 @@
 
 #include "DebugLog.h"
 
-#include <string>
-#include <vector>
+#include <utility>
 
 bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource)
 {
@@ -43,10 +42,25 @@ bool ShaderProgram::compileStage(const char* source, GLenum stage)
     return false;
 }
 
+void ShaderProgram::setAttributeLocations(std::vector<Location> attributes)
+{
+    attributeLocations = std::move(attributes);
+}
+
+void ShaderProgram::setFragmentOutputLocations(std::vector<Location> outputs)
+{
+    outputLocations = std::move(outputs);
+}
+
 bool ShaderProgram::link()
 {
     if (program == 0)
         program = glCreateProgram();
+    // Bindings take effect at the link that follows them.
+    for (const auto& attribute : attributeLocations)
+        glBindAttribLocation(program, attribute.location, attribute.name.c_str());
+    for (const auto& output : outputLocations)
+        glBindFragDataLocation(program, output.location, output.name.c_str());
     glLinkProgram(program);
 
     GLint status = GL_FALSE;

@@ -4,9 +4,19 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+#include <vector>
+
 class ShaderProgram
 {
 public:
+    // A name in the program's texts and the location it gets.
+    struct Location
+    {
+        std::string name;
+        GLuint location;
+    };
+
     ShaderProgram() = default;
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -17,7 +27,14 @@ public:
     // Compiles one stage and attaches it; a stage that fails is logged and dropped.
     bool compileStage(const char* source, GLenum stage);
     // Links whatever is attached; a failed link keeps the program object.
+    // The locations set below are bound first.
     bool link();
+    // Vertex inputs and fragment outputs bound by name at every later link:
+    // GLSL 1.50 texts (OpenGL 3.2) cannot place them themselves. A name the
+    // texts lack is ignored; a location a text gives itself wins. Kept
+    // across release().
+    void setAttributeLocations(std::vector<Location> attributes);
+    void setFragmentOutputLocations(std::vector<Location> outputs);
     void release();
 
     // The program name, creating an empty program object if there is none.
@@ -32,4 +49,6 @@ public:
 
 private:
     GLuint program = 0;
+    std::vector<Location> attributeLocations;
+    std::vector<Location> outputLocations;
 };

@@ -1,4 +1,4 @@
-#version 330 core
+#version 150 core
 // Content mode: the picture, dimmed by "alpha" so the swarm reads over it.
 // Sample mode: red 1 where the channel "type" picks exceeds "threshold".
 in vec2 uv;

@@ -1,6 +1,8 @@
-#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec2 texcoord;
+#version 150 core
+// GLSL 1.50 cannot place vertex inputs itself: the effect binds position to
+// attribute 0 and texcoord to 1 (the full-screen quad's layout) before linking.
+in vec3 position;
+in vec2 texcoord;
 out vec2 uv;
 void main()
 {

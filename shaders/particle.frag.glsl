@@ -1,4 +1,4 @@
-#version 330 core
+#version 150 core
 // Coverage of head, trail and glow from distances in head radii; the colour
 // leaves premultiplied, right for both the alpha and the additive blend.
 in vec2 local;

@@ -1,4 +1,4 @@
-#version 330 core
+#version 150 core
 // Each particle becomes one triangle strip along its heading, in units of its
 // head radius r (x along the heading, y across): a capsule head stretched back
 // by its speed, a tapering trail behind it, and around both a margin for the

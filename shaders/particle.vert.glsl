@@ -1,7 +1,9 @@
-#version 330 core
-layout(location = 0) in vec3 position;
+#version 150 core
+// Bound before linking (GLSL 1.50 has no input locations): position to
+// attribute 0, motion to 1, as the particle buffers feed them.
+in vec3 position;
 // heading angle, reach, moved, variation
-layout(location = 1) in vec4 motion;
+in vec4 motion;
 out vec4 vMotion;
 void main()
 {

@@ -98,7 +98,7 @@ TEST_F(EffectFixture, BrokenInputRecords)
     for (Case c : cases)
     {
         if (std::string(c.what) != "texture name 0")
-            c.texture.Handle = input.Handle;
+            c.texture.Handle = input.record().Handle;
         set(*effect, "update", 1.0f);
         FFGLTextureStruct* inputs[] = {&c.texture};
         ProcessOpenGLStruct record{1, inputs, host.framebuffer()};
@@ -139,14 +139,7 @@ TEST_F(EffectFixture, ViewportsOfEveryOddSizeAndAResizeEveryFrame)
 TEST_F(EffectFixture, ThousandsOfTinyShapes)
 {
     // A dot every third texel in both directions: over a thousand outlines.
-    std::vector<unsigned char> dots(static_cast<std::size_t>(width * height * 4), 0);
-    for (int y = 0; y < height; y += 3)
-        for (int x = 0; x < width; x += 3)
-        {
-            auto* p = &dots[static_cast<std::size_t>((y * width + x) * 4)];
-            p[0] = p[1] = p[2] = p[3] = 255;
-        }
-    setPicture(dots);
+    setPicture(TestPicture(width, height).paint([](int x, int y) { return x % 3 == 0 && y % 3 == 0; }));
     set(*effect, "Sample scale", 1.0f);
     set(*effect, "Auto update", 1.0f);
     for (float single : {0.0f, 1.0f})

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "GLTest.h"
-#include "RenderTarget.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "SkeinflyEffect.h"
+#include "TestPicture.h"
 
 #include <cstring>
 #include <memory>
@@ -21,10 +23,10 @@ protected:
         GLTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(host.create(width, height, GL_RGBA8));
-        glBindFramebuffer(GL_FRAMEBUFFER, host.framebuffer());
-        glViewport(0, 0, width, height);
-        setPicture(square(width / 4, height / 4, 3 * width / 4, 3 * height / 4));
+        // Bound for drawing and reading, with the viewport at its size.
+        ASSERT_TRUE(host.create(width, height));
+        setPicture(
+            TestPicture(width, height, TestPicture::black).box(width / 4, height / 4, 3 * width / 4, 3 * height / 4));
         effect = makeEffect();
     }
 
@@ -33,7 +35,7 @@ protected:
         if (context().valid())
         {
             destroy(effect);
-            glDeleteTextures(1, &input.Handle);
+            input.release();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             host.release();
         }
@@ -58,31 +60,12 @@ protected:
         instance.reset();
     }
 
-    // White where the rectangle is, black elsewhere (bottom row first).
-    static std::vector<unsigned char> square(int x0, int y0, int x1, int y1)
-    {
-        std::vector<unsigned char> rgba(static_cast<std::size_t>(width * height * 4), 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
-                auto* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-                p[0] = p[1] = p[2] = inside ? 255 : 0;
-                p[3] = 255;
-            }
-        return rgba;
-    }
-
-    void setPicture(const std::vector<unsigned char>& rgba)
-    {
-        if (input.Handle != 0)
-            glDeleteTextures(1, &input.Handle);
-        input = {width, height, width, height, makeTexture(width, height, rgba)};
-    }
+    void setPicture(const TestPicture& picture) { input.create(picture); }
 
     FFResult frame(SkeinflyEffect& instance)
     {
-        FFGLTextureStruct* inputs[] = {&input};
+        FFGLTextureStruct texture = input.record();
+        FFGLTextureStruct* inputs[] = {&texture};
         ProcessOpenGLStruct record{1, inputs, host.framebuffer()};
         return instance.ProcessOpenGL(&record);
     }
@@ -104,7 +87,7 @@ protected:
     }
     void set(SkeinflyEffect& instance, const char* hostName, float value) { set(instance, param(hostName), value); }
 
-    RenderTarget host;
-    FFGLTextureStruct input{};
+    HostFramebuffer host;
+    InputTexture input;
     std::unique_ptr<SkeinflyEffect> effect;
 };

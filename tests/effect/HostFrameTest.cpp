@@ -1,8 +1,11 @@
 // Frames through plugMain as a host drives them: the state handed back,
 // errors, and objects left behind.
+#include "ContextState.h"
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "InputTexture.h"
 #include "LoadedModule.h"
+#include "TestPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,49 +15,16 @@
 
 namespace
 {
-struct DefaultState
-{
-    GLint program, vertexArray, arrayBuffer, activeTexture, texture, blend, equationRgb, equationAlpha, srcRgb, dstRgb,
-        srcAlpha, dstAlpha, drawFramebuffer, readFramebuffer;
-};
-
-DefaultState currentState()
-{
-    DefaultState s{};
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vertexArray);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-    s.blend = glIsEnabled(GL_BLEND);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.equationRgb);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &s.equationAlpha);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.srcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.dstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.srcAlpha);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.dstAlpha);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
-    return s;
-}
-
+// The FFGL default state, and the host's framebuffer bound for drawing and
+// reading as it was.
 void expectDefaultState(GLuint expectedFramebuffer, const std::string& after)
 {
-    const DefaultState s = currentState();
-    EXPECT_EQ(s.program, 0) << after;
-    EXPECT_EQ(s.vertexArray, 0) << after;
-    EXPECT_EQ(s.arrayBuffer, 0) << after;
-    EXPECT_EQ(s.activeTexture, GL_TEXTURE0) << after;
-    EXPECT_EQ(s.texture, 0) << after;
-    EXPECT_EQ(s.blend, GL_FALSE) << after;
-    EXPECT_EQ(s.equationRgb, GL_FUNC_ADD) << after;
-    EXPECT_EQ(s.equationAlpha, GL_FUNC_ADD) << after;
-    EXPECT_EQ(s.srcRgb, GL_ONE) << after;
-    EXPECT_EQ(s.dstRgb, GL_ZERO) << after;
-    EXPECT_EQ(s.srcAlpha, GL_ONE) << after;
-    EXPECT_EQ(s.dstAlpha, GL_ZERO) << after;
-    EXPECT_EQ(s.drawFramebuffer, static_cast<GLint>(expectedFramebuffer)) << after;
-    EXPECT_EQ(s.readFramebuffer, static_cast<GLint>(expectedFramebuffer)) << after;
+    ContextState::read().expectDefaultState(after);
+    GLint draw = -1, read = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(draw, static_cast<GLint>(expectedFramebuffer)) << after;
+    EXPECT_EQ(read, static_cast<GLint>(expectedFramebuffer)) << after;
 }
 
 class HostFrameTest : public GLTest
@@ -70,12 +40,7 @@ protected:
             return;
         ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
         host.create(width, height);
-        std::vector<unsigned char> picture(static_cast<std::size_t>(width * height * 4), 0);
-        for (int y = 16; y < 48; ++y)
-            for (int x = 24; x < 72; ++x)
-                for (int c = 0; c < 4; ++c)
-                    picture[static_cast<std::size_t>((y * width + x) * 4 + c)] = 255;
-        input = {width, height, width, height, makeTexture(width, height, picture)};
+        input.create(TestPicture(width, height).box(24, 16, 72, 48));
     }
 
     void TearDown() override
@@ -85,14 +50,14 @@ protected:
             module.callUInt(FF_DEINITIALISE);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             host.release();
-            glDeleteTextures(1, &input.Handle);
+            input.release();
         }
         GLTest::TearDown();
     }
 
     LoadedModule module;
     HostFramebuffer host;
-    FFGLTextureStruct input{};
+    InputTexture input;
 };
 } // namespace
 
@@ -106,7 +71,7 @@ TEST_F(HostFrameTest, HandsTheHostItsContextBackInTheDefaultState)
     {
         module.setParameter(instance, 18, blend);
         module.setParameter(instance, 10, 1.0f); // update: capture this frame too
-        ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(instance, input.record(), host.framebuffer()), FF_SUCCESS);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a frame raised a GL error";
         expectDefaultState(host.framebuffer(), "a frame with Blend " + std::to_string(blend));
     }
@@ -126,7 +91,7 @@ TEST_F(HostFrameTest, HandsTheStateBackAfterACaptureWithoutASample)
     for (float scale : {0.0f, 0.001f, -1.0f, NAN})
     {
         module.setParameter(instance, 8, scale);
-        ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(instance, input.record(), host.framebuffer()), FF_SUCCESS);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "sample scale " << scale;
         expectDefaultState(host.framebuffer(), "a capture at sample scale " + std::to_string(scale));
     }
@@ -135,7 +100,7 @@ TEST_F(HostFrameTest, HandsTheStateBackAfterACaptureWithoutASample)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     module.setParameter(instance, 8, 1.0f);
     ASSERT_EQ(module.resize(instance, static_cast<FFUInt32>(maxSize) + 16u, height), FF_SUCCESS);
-    ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+    ASSERT_EQ(module.processFrame(instance, input.record(), host.framebuffer()), FF_SUCCESS);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a sample larger than GL allows";
     expectDefaultState(host.framebuffer(), "a capture larger than GL allows");
     ASSERT_EQ(module.deinstantiate(instance), FF_SUCCESS);
@@ -151,7 +116,7 @@ TEST_F(HostFrameTest, PutsBackTheFramebuffersTheHostBound)
     glGenFramebuffers(1, &readFramebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     module.setParameter(instance, 10, 1.0f);
-    ASSERT_EQ(module.processFrame(instance, input, host.framebuffer()), FF_SUCCESS);
+    ASSERT_EQ(module.processFrame(instance, input.record(), host.framebuffer()), FF_SUCCESS);
     GLint draw = -1, read = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
@@ -180,11 +145,11 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
         ASSERT_NE(b, nullptr);
         for (int i = 0; i < 3; ++i)
         {
-            ASSERT_EQ(module.processFrame(a, input, host.framebuffer()), FF_SUCCESS);
-            ASSERT_EQ(module.processFrame(b, input, host.framebuffer()), FF_SUCCESS);
+            ASSERT_EQ(module.processFrame(a, input.record(), host.framebuffer()), FF_SUCCESS);
+            ASSERT_EQ(module.processFrame(b, input.record(), host.framebuffer()), FF_SUCCESS);
         }
         ASSERT_EQ(module.resize(a, 40, 30), FF_SUCCESS);
-        ASSERT_EQ(module.processFrame(a, input, host.framebuffer()), FF_SUCCESS);
+        ASSERT_EQ(module.processFrame(a, input.record(), host.framebuffer()), FF_SUCCESS);
         EXPECT_EQ(module.deinstantiate(a), FF_SUCCESS);
         EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
     }
@@ -194,7 +159,8 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
     for (GLuint name = 1; name < 256; ++name)
     {
         EXPECT_FALSE(alive(glIsBuffer, name, {probeBuffer})) << "buffer " << name;
-        EXPECT_FALSE(alive(glIsTexture, name, {probeTexture, host.texture(), input.Handle})) << "texture " << name;
+        EXPECT_FALSE(alive(glIsTexture, name, {probeTexture, host.texture(), input.record().Handle}))
+            << "texture " << name;
         EXPECT_FALSE(alive(glIsFramebuffer, name, {probeFramebuffer, host.framebuffer()})) << "framebuffer " << name;
         EXPECT_FALSE(alive(glIsProgram, name, {probeProgram})) << "program " << name;
         EXPECT_FALSE(alive(glIsShader, name, {})) << "shader " << name;

@@ -6,6 +6,7 @@
 
 #include "FFGL.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,4 +65,14 @@ inline const std::vector<ExpectedParameter> parameters = {
     {"Content Alpha",    FF_TYPE_STANDARD,   0.25f,  0.0f, 1.0f, {}},
 };
 // clang-format on
+
+// The index of the parameter a host finds by that name (its first 16 bytes),
+// -1 when there is none.
+inline int indexOf(const std::string& name)
+{
+    for (std::size_t k = 0; k < parameters.size(); ++k)
+        if (name == parameters[k].name)
+            return static_cast<int>(k);
+    return -1;
+}
 } // namespace expected

@@ -13,16 +13,31 @@
 class GLTest : public ::testing::Test
 {
 protected:
+    // What a fixture's tests run on: a core profile of at least this
+    // version, a debug context (errors reach a message callback) or not.
+    struct ContextRequest
+    {
+        int major = 3;
+        int minor = 3;
+        bool debug = false;
+    };
+
     void SetUp() override;
     void TearDown() override;
+    // The context this fixture asks for; the default suits most tests.
+    virtual ContextRequest contextRequest() const { return {}; }
 
-    // The process-wide context (made once; tests share it).
+    // The process-wide context of the default request (made once; tests share it).
     static HeadlessGLContext& context();
+    // The process-wide context of a request, made at the first ask (and then
+    // current: SetUp makes the fixture's own context current every time).
+    static HeadlessGLContext& context(const ContextRequest& request);
 
     // A texture of w x h RGBA8 texels, bottom row first, nearest filtering;
     // the caller deletes it. Empty rgba leaves the texels undefined.
     static GLuint makeTexture(int width, int height, const std::vector<unsigned char>& rgba);
-    // The framebuffer's RGBA8 pixels, bottom row first.
+    // The framebuffer's RGBA8 pixels, bottom row first, whatever pixel-store
+    // values and pack buffer the context holds (they stay as they are).
     static std::vector<unsigned char> readPixels(GLuint framebuffer, int width, int height);
     // Empties GL's error queue and answers the first error, or GL_NO_ERROR.
     static GLenum drainErrors();

@@ -1,5 +1,6 @@
 #include "InputTexture.h"
 
+#include "ScopedBindings.h"
 #include "TestPicture.h"
 
 void InputTexture::create(const TestPicture& picture, GLenum filter)
@@ -30,10 +31,11 @@ GLuint InputTexture::upload(int width, int height, const unsigned char* rgba, GL
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    // Rows of any width are tightly packed.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    {
+        // Rows of any width are tightly packed, read from rgba itself.
+        const ffglex::ScopedPixelStore pixelStore;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
     glBindTexture(GL_TEXTURE_2D, 0);
