@@ -152,6 +152,15 @@ bool SkeinflyEffect::captureDue()
     return triggered || firstFrame;
 }
 
+void SkeinflyEffect::placeParticleInterface(ShaderProgram& program)
+{
+    // GLSL 1.50 texts cannot place their inputs: the names go to the
+    // locations the particle buffers feed.
+    program.setAttributeLocations(
+        {{"position", ParticleBuffers::positionAttribute}, {"motion", ParticleBuffers::motionAttribute}});
+    program.setFragmentOutputLocations({{"fragColor", 0}});
+}
+
 void SkeinflyEffect::buildParticleProgram()
 {
     const auto& key = shaderkey::keyB();
@@ -162,11 +171,7 @@ void SkeinflyEffect::buildParticleProgram()
         restoreText(shaderblocks::particleFragment, shaderblocks::particleFragmentLength, key);
 
     particleShader.release();
-    // GLSL 1.50 texts cannot place their inputs: the names go to the
-    // locations the particle buffers feed.
-    particleShader.setAttributeLocations(
-        {{"position", ParticleBuffers::positionAttribute}, {"motion", ParticleBuffers::motionAttribute}});
-    particleShader.setFragmentOutputLocations({{"fragColor", 0}});
+    placeParticleInterface(particleShader);
     particleShader.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
     particleShader.compileStage(geometry.toRawUTF8(), GL_GEOMETRY_SHADER);
     particleShader.compileStage(fragment.toRawUTF8(), GL_FRAGMENT_SHADER);

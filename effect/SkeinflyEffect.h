@@ -30,6 +30,9 @@ public:
     // The number of particles a "Num particles" value activates: a multiple
     // of 6, never outside 0..particleCount whatever the host sent.
     static int activeParticleCount(float numParticles, int particleCount);
+    // Binds the particle texts' inputs and output to the locations the
+    // particle buffers and the framebuffer use; before the program links.
+    static void placeParticleInterface(ShaderProgram& program);
     // The particles in flight for the current "Num particles".
     int activeParticles();
 

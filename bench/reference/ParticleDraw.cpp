@@ -65,6 +65,7 @@ bool build(ShaderProgram& program, Geometry geometry, Shading shading)
                                                                : std::string(flatFragment);
 
     program.release();
+    SkeinflyEffect::placeParticleInterface(program);
     // A stage that fails is dropped; without the geometry stage a flat
     // program would still link and draw bare points.
     bool compiled = program.compileStage(vertex.toRawUTF8(), GL_VERTEX_SHADER);
