@@ -20,6 +20,17 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The Wine program on the PATH (the subprocess is started by its full path).
+std::string wineProgram()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / "wine").c_str(), X_OK) == 0)
+            return (fs::path(folder) / "wine").string();
+    return {};
+}
+
 class WindowsRender : public ::testing::Test
 {
 protected:
@@ -29,6 +40,9 @@ protected:
         if (exe == nullptr || *exe == '\0')
             GTEST_SKIP() << "SKEINFLY_WINDOWS_RENDER is not set (scripts/test-windows.sh sets it)";
         windowsRender = exe;
+        wine = wineProgram();
+        if (wine.empty())
+            GTEST_SKIP() << "no wine on the PATH";
         folder = fs::temp_directory_path() / ("skeinfly-windows-" + std::to_string(getpid()));
         fs::create_directories(folder);
     }
@@ -47,13 +61,14 @@ protected:
     ProgramRun windows(std::vector<std::string> arguments, const std::string& tag)
     {
         arguments.insert(arguments.begin(), windowsRender);
-        ProgramRun run("wine", arguments, folder.string(), tag);
+        ProgramRun run(wine, arguments, folder.string(), tag);
         run.wait();
         return run;
     }
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     std::string windowsRender;
+    std::string wine;
     fs::path folder;
 };
 

@@ -137,14 +137,25 @@ int run(int argc, const char* const* argv)
                   << " frames (first frame, update events, Auto update, Single Shape changes)\n";
     return ExitCode::ok;
 }
+// Sets a variable of the environment unless the user already has.
+void setDefaultEnvironment(const char* name, const char* value)
+{
+    if (std::getenv(name) != nullptr)
+        return;
+#if defined(_WIN32)
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Decoders and OpenCV report problems on their own; the renderer gives
     // one message of its own instead. A user's own setting wins.
-    setenv("OPENCV_FFMPEG_LOGLEVEL", "0", 0);
-    setenv("OPENCV_LOG_LEVEL", "ERROR", 0);
+    setDefaultEnvironment("OPENCV_FFMPEG_LOGLEVEL", "0");
+    setDefaultEnvironment("OPENCV_LOG_LEVEL", "ERROR");
     try
     {
         return run(argc, argv);
