@@ -2,7 +2,7 @@
 
 bool LiveInput::openCamera(int index, std::string& error)
 {
-    if (!camera.open(index) || !camera.isOpened())
+    if (!camera.open(index, cv::CAP_V4L2) || !camera.isOpened())
     {
         error = "cannot open camera " + std::to_string(index);
         return false;

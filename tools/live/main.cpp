@@ -9,6 +9,8 @@
 #include "Look.h"
 #include "RenderHost.h"
 
+#include <opencv2/core/utils/logger.hpp>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -81,6 +83,9 @@ int main(int argc, char** argv)
 {
     setenv("OPENCV_FFMPEG_LOGLEVEL", "0", 0);
     setenv("OPENCV_LOG_LEVEL", "ERROR", 0);
+    // OpenCV has read its environment by now; a camera that is not there
+    // would otherwise bring several warnings of its capture back-ends.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
     try
     {
         return run(argc, argv);
