@@ -193,3 +193,22 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
+{
+    SKIP_WITHOUT_XVFB();
+    write("script.txt", "wait 5\nsnapshot " + at("failed.png") + "\nquit\n");
+    const ProgramRun run = live({"--demo", "--size", "64x36", "--plugin", PASSTHROUGH_FAILS_FRAMES_PATH,
+                                 "--debug-state", "--script", at("script.txt")},
+                                "failing");
+    EXPECT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    const std::string failure = "skeinfly-live: the effect failed a frame (code 17 answered failure)\n";
+    EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(failure), run.err.rfind(failure)) << "logged once, shown in the status line\n" << run.err;
+    EXPECT_NE(run.err.find("skeinfly-live: the effect left GL_BLEND 0 -> 1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("snapshot " + at("failed.png")), std::string::npos) << "the window kept running\n"
+                                                                               << run.err;
+}
+} // namespace

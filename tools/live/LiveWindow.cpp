@@ -326,8 +326,12 @@ void LiveWindow::frame()
             stage.setText(index, text);
         if (stage.render(panel.takeChanges(), effectTime, milliseconds, error))
             status.clearFailure();
-        else
+        else if (error != status.failureText())
+        {
+            // Once per new failure in the log; the status line keeps it.
+            std::cerr << "skeinfly-live: " << error << "\n";
             status.failure(error);
+        }
         for (const auto& change : stage.stateChanges())
             std::cerr << "skeinfly-live: the effect left " << change << "\n";
         effectTime += 1.0 / input.rate();
