@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <gtest/gtest.h>
 
@@ -210,5 +211,45 @@ TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
     EXPECT_NE(run.err.find("skeinfly-live: the effect left GL_BLEND 0 -> 1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("snapshot " + at("failed.png")), std::string::npos) << "the window kept running\n"
                                                                                << run.err;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LiveToolTest, KeysPauseSnapshotReinstantiateHideFullScreenAndQuit)
+{
+    SKIP_WITHOUT_XVFB();
+    write("script.txt", "wait 3\nkey space\nwait 2\nkey space\nkey s\nkey s\nkey r\nwait 2\nkey h\nwait 2\n"
+                        "window-shot " +
+                            at("hidden.png") + "\nkey h\nwait 2\nwindow-shot " + at("shown.png") +
+                            "\nkey f\nwait 3\nwindow-shot " + at("full.png") + "\nkey f\nwait 3\nwindow-shot " +
+                            at("back.png") + "\nkey escape\nsnapshot " + at("after-escape.png") + "\n");
+    const ProgramRun run = live({"--demo", "--size", "320x180", "--snapshots", folder.string(), "--script",
+                                 at("script.txt"), "--record", at("window.mp4")},
+                                "keys");
+    EXPECT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    for (const char* part : {"skeinfly-live: paused\n", "skeinfly-live: running\n", "effect instantiated again",
+                             "panel hidden", "panel shown", "recorded "})
+        EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << run.err;
+    // Two presses of S, two numbered pictures of the effect's output.
+    EXPECT_EQ(cv::imread(at("skeinfly-live-0000.png")).size(), cv::Size(320, 180));
+    EXPECT_EQ(cv::imread(at("skeinfly-live-0001.png")).size(), cv::Size(320, 180));
+    // With the panel hidden the picture takes the whole width: the window
+    // pictures differ where the panel was.
+    const cv::Mat hidden = cv::imread(at("hidden.png"));
+    const cv::Mat shown = cv::imread(at("shown.png"));
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_EQ(hidden.size(), shown.size());
+    const cv::Rect panelArea(hidden.cols - 300, 40, 300, hidden.rows / 2);
+    EXPECT_GT(cv::norm(hidden(panelArea), shown(panelArea), cv::NORM_L1), 0.0);
+    cv::VideoCapture recording(at("window.mp4"));
+    ASSERT_TRUE(recording.isOpened());
+    EXPECT_GT(recording.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
+    EXPECT_EQ(recording.get(cv::CAP_PROP_FRAME_WIDTH), static_cast<double>(shown.cols & ~1));
+    // F fills the screen of the virtual X server and F again comes back.
+    EXPECT_EQ(cv::imread(at("full.png")).size(), cv::Size(1600, 900));
+    EXPECT_EQ(cv::imread(at("back.png")).size(), shown.size());
+    // Esc ends the run before the next command.
+    EXPECT_FALSE(fs::exists(at("after-escape.png")));
 }
 } // namespace

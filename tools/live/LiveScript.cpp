@@ -13,8 +13,8 @@ std::string trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-const std::set<std::string> commands = {"set",       "event",         "wait",  "snapshot", "save-look",
-                                        "load-look", "reinstantiate", "pause", "quit",     "window-shot"};
+const std::set<std::string> commands = {"set",           "event", "wait", "snapshot",    "save-look", "load-look",
+                                        "reinstantiate", "pause", "quit", "window-shot", "key"};
 } // namespace
 
 bool LiveScript::load(const std::string& path, std::string& error)

@@ -132,6 +132,7 @@ void LiveWindow::key(int code)
     {
     case GLFW_KEY_SPACE:
         paused = !paused;
+        message(paused ? "paused" : "running");
         break;
     case GLFW_KEY_F:
         toggleFullScreen();
@@ -148,6 +149,7 @@ void LiveWindow::key(int code)
         break;
     case GLFW_KEY_H:
         panelShown = !panelShown;
+        message(panelShown ? "panel shown" : "panel hidden");
         break;
     case GLFW_KEY_ESCAPE:
         quit = true;
@@ -238,6 +240,17 @@ void LiveWindow::runCommand(const std::string& command, const std::string& argum
     }
     else if (command == "snapshot")
         snapshot(argument);
+    else if (command == "key")
+    {
+        // The keys by name, as a person at the window presses them.
+        static const std::pair<const char*, int> keys[] = {{"space", GLFW_KEY_SPACE}, {"f", GLFW_KEY_F},
+                                                           {"s", GLFW_KEY_S},         {"r", GLFW_KEY_R},
+                                                           {"h", GLFW_KEY_H},         {"escape", GLFW_KEY_ESCAPE}};
+        for (const auto& [name, code] : keys)
+            if (argument == name)
+                return key(code);
+        message("script: no key \"" + argument + "\" (space, f, s, r, h, escape)");
+    }
     else if (command == "window-shot")
         windowShotPath = argument;
     else if (command == "save-look")
