@@ -5,7 +5,7 @@ namespace
 struct Item
 {
     const char* name;
-    GLenum name_;
+    GLenum code;
     bool isEnable;
 };
 
@@ -57,9 +57,9 @@ GLStateCheck::Values GLStateCheck::read()
     {
         GLint value = 0;
         if (item.isEnable)
-            value = glIsEnabled(item.name_) ? 1 : 0;
+            value = glIsEnabled(item.code) ? 1 : 0;
         else
-            glGetIntegerv(item.name_, &value);
+            glGetIntegerv(item.code, &value);
         values.numbers.push_back(value);
     }
     GLint viewport[4] = {0, 0, 0, 0};
