@@ -144,6 +144,14 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
         const float wanted = p.name == "Num particles" ? 0.5f : p.name == "Blend" ? 1.0f : p.defaultValue;
         EXPECT_EQ(saved[i].second, wanted) << p.name;
     }
+    // skeinfly-live starts from the look as it was saved.
+    write("again.txt", "save-look " + at("again.json") + "\nquit\n");
+    const ProgramRun again =
+        live({"--demo", "--size", "64x36", "--preset", at("look.json"), "--script", at("again.txt")}, "again");
+    ASSERT_EQ(again.exitCode, 0) << again.command << "\n" << again.err;
+    std::vector<std::pair<FFUInt32, float>> reloaded;
+    ASSERT_TRUE(Look::load(at("again.json"), host.moduleIdentifier(), host.parameters(), reloaded, error)) << error;
+    EXPECT_EQ(reloaded, saved);
     // The renderer takes the look as it is.
     ProgramRun render(SKEINFLY_RENDER_PATH,
                       {"--demo", "--size", "64x36", "--frames", "2", "--quiet", "--preset", at("look.json")},
