@@ -165,6 +165,11 @@ bool Options::parse(int argc, const char* const* argv, std::string& error)
                 return false;
             outputs.push_back(text);
         }
+        else if (arg == "--preset")
+        {
+            if (!takeValue(preset))
+                return false;
+        }
         else if (arg == "--contact-sheet")
         {
             if (!takeValue(contactSheet))
@@ -225,6 +230,8 @@ std::string Options::usage(const std::string& defaultPlugin)
            "                        e.g. --set \"Num particles=0.8\" --set Blend=Add\n"
            "  --event NAME@F[,F..]  raise an event or boolean parameter on frames F (counted from 0)\n"
            "  --ramp NAME=A:B       move a parameter linearly from A on the first frame to B on the last\n"
+           "  --preset FILE         a look saved by skeinfly-live (JSON); --set, --event and --ramp\n"
+           "                        override its values\n"
            "Frames:\n"
            "  --size WxH            output size (default: the input's)\n"
            "  --frames N            frames to render (default: the input's count, 1 for a picture)\n"

@@ -27,6 +27,7 @@ public:
     std::vector<std::string> events; // "NAME@FRAME[,FRAME...]"
     std::vector<std::string> ramps;  // "NAME=FROM:TO"
     std::vector<std::string> outputs;
+    std::string preset; // a look file (tools/looks)
     std::string contactSheet;
     int sheetFrames = 12;
 };

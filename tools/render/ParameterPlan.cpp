@@ -117,13 +117,20 @@ bool ParameterPlan::parseValue(std::size_t index, const std::string& text, float
 
 bool ParameterPlan::build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,
                           const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
-                          std::string& error)
+                          std::string& error, const std::vector<std::pair<FFUInt32, float>>& look)
 {
     table = parameters;
     frameCount = frames;
     base.clear();
     for (const auto& p : table)
         base.push_back(p.defaultValue);
+    for (const auto& [index, value] : look)
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (table[i].index == index)
+            {
+                base[i] = value;
+                named.insert(i);
+            }
 
     for (const auto& text : sets)
     {

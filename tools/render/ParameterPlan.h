@@ -17,10 +17,12 @@ class ParameterPlan
 public:
     // False with error set for an unknown parameter or element (the message
     // lists the names that exist), a malformed value or an event frame
-    // outside 0..frames-1.
+    // outside 0..frames-1. look holds (index, value) pairs of a --preset
+    // file, already checked against the table; --set, --event and --ramp
+    // override them.
     bool build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,
                const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
-               std::string& error);
+               std::string& error, const std::vector<std::pair<FFUInt32, float>>& look = {});
 
     float value(FFUInt32 index, int frame) const;
     // (index, value) pairs to send before the frame: on frame 0 every

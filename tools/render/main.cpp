@@ -4,6 +4,7 @@
 #include "FrameSink.h"
 #include "FrameTimings.h"
 #include "InputSource.h"
+#include "Look.h"
 #include "ModuleListing.h"
 #include "Options.h"
 #include "ParameterPlan.h"
@@ -83,8 +84,11 @@ int run(int argc, const char* const* argv)
     const int frames = options.frames > 0 ? options.frames : input.frameCount();
     const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
 
+    std::vector<std::pair<FFUInt32, float>> look;
+    if (!options.preset.empty() && !Look::load(options.preset, host.moduleIdentifier(), host.parameters(), look, error))
+        return fail(ExitCode::usage, "--preset " + error);
     ParameterPlan plan;
-    if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error))
+    if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error, look))
         return fail(ExitCode::usage, error);
     SkeinflyProfile skeinfly;
     skeinfly.attach(host.moduleIdentifier(), host.parameters());

@@ -2,7 +2,9 @@
 // host sends and copies its input texture unchanged into the host's
 // framebuffer. Compile definitions make variants that a host must reject:
 // PASSTHROUGH_API_MAJOR/MINOR report another API version, PASSTHROUGH_REFUSE
-// refuses every instantiation, PASSTHROUGH_NO_ENTRY exports no plugMain.
+// refuses every instantiation, PASSTHROUGH_NO_ENTRY exports no plugMain,
+// PASSTHROUGH_FAIL_FRAMES fails every frame and leaves blending on, as a
+// broken effect might.
 #include "FFGL.h"
 
 #include <epoxy/gl.h>
@@ -61,6 +63,11 @@ FFMixed process(Instance* instance, const ProcessOpenGLStruct* frame)
 {
     if (frame == nullptr || frame->numInputTextures < 1 || frame->inputTextures[0] == nullptr)
         return fromUInt(FF_FAIL);
+#ifdef PASSTHROUGH_FAIL_FRAMES
+    (void)instance;
+    glEnable(GL_BLEND);
+    return fromUInt(FF_FAIL);
+#endif
     const FFGLTextureStruct& input = *frame->inputTextures[0];
     // The host has set the viewport to the output area before the call.
     GLint viewport[4] = {0, 0, 0, 0};

@@ -1,0 +1,263 @@
+// skeinfly-live end to end under Xvfb: the built program runs the real
+// module on the demo picture in a window, driven by a --script; its
+// snapshots, looks and messages are checked. Skipped, with the reason, on a
+// machine without xvfb-run.
+#include "DemoPicture.h"
+#include "Look.h"
+#include "ProgramRun.h"
+#include "RenderHost.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const xvfbRun = "/usr/bin/xvfb-run";
+
+// Of the pixels the particles changed, the share within a few pixels of an
+// outline of the picture they fly over.
+double shareOnOutlines(const cv::Mat& picture, const cv::Mat& bare, const cv::Mat& withParticles)
+{
+    cv::Mat grey, edges, nearEdges, difference, changed;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::Canny(grey, edges, 40, 120);
+    cv::dilate(edges, nearEdges, cv::getStructuringElement(cv::MORPH_ELLIPSE, {15, 15}));
+    cv::absdiff(bare, withParticles, difference);
+    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
+    cv::threshold(difference, changed, 24, 255, cv::THRESH_BINARY);
+    const double all = cv::countNonZero(changed);
+    cv::Mat onOutlines;
+    cv::bitwise_and(changed, nearEdges, onOutlines);
+    return all > 0 ? cv::countNonZero(onOutlines) / all : 0.0;
+}
+
+class LiveToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::temp_directory_path() /
+                 ("skeinfly-live-test-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(folder);
+    }
+    std::string at(const std::string& name) const { return (folder / name).string(); }
+    void write(const std::string& name, const std::string& text) const { std::ofstream(at(name)) << text; }
+
+    // skeinfly-live in a virtual X server of its own (xvfb-run -a picks a
+    // free display).
+    ProgramRun live(const std::vector<std::string>& arguments, const std::string& tag) const
+    {
+        std::vector<std::string> all = {"-a", "-s", "-screen 0 1600x900x24", SKEINFLY_LIVE_PATH};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        ProgramRun run(xvfbRun, all, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+    ProgramRun liveWithoutDisplay(const std::vector<std::string>& arguments, const std::string& tag) const
+    {
+        ProgramRun run(SKEINFLY_LIVE_PATH, arguments, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+
+    fs::path folder;
+};
+
+#define SKIP_WITHOUT_XVFB()                                                                                            \
+    if (access(xvfbRun, X_OK) != 0)                                                                                    \
+    GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)"
+
+TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
+{
+    SKIP_WITHOUT_XVFB();
+    write("with.txt", "set Num particles=0.5\n"
+                      "set Blend=Add\n"
+                      "wait 90\n"
+                      "snapshot " +
+                          at("with.png") +
+                          "\n"
+                          "save-look " +
+                          at("look.json") +
+                          "\n"
+                          "# a look that does not fit changes nothing\n"
+                          "load-look " +
+                          at("bad.json") +
+                          "\n"
+                          "save-look " +
+                          at("after.json") + "\nquit\n");
+    write("bad.json", "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, \"parameters\": "
+                      "[{\"name\": \"Num particles\", \"value\": 7}]}");
+    write("without.txt", "set Num particles=0\nwait 3\nsnapshot " + at("without.png") + "\nquit\n");
+    const std::vector<std::string> common = {"--demo", "--size", "640x360", "--snapshots", folder.string()};
+    auto with = [&](const std::string& script)
+    {
+        std::vector<std::string> all = common;
+        all.insert(all.end(), {"--script", at(script)});
+        return all;
+    };
+    const ProgramRun flown = live(with("with.txt"), "with");
+    ASSERT_EQ(flown.exitCode, 0) << flown.command << "\n" << flown.err;
+    const ProgramRun bare = live(with("without.txt"), "without");
+    ASSERT_EQ(bare.exitCode, 0) << bare.command << "\n" << bare.err;
+    EXPECT_NE(flown.err.find("look not loaded: " + at("bad.json") + ": \"Num particles\" = 7 is out of its range"),
+              std::string::npos)
+        << flown.err;
+
+    const cv::Mat withParticles = cv::imread(at("with.png"));
+    const cv::Mat withoutParticles = cv::imread(at("without.png"));
+    ASSERT_EQ(withParticles.size(), cv::Size(640, 360));
+    ASSERT_EQ(withoutParticles.size(), cv::Size(640, 360));
+    const double share = shareOnOutlines(DemoPicture::make(640, 360), withoutParticles, withParticles);
+    EXPECT_GT(share, 0.45) << "of the changed pixels on the outlines";
+
+    // The saved look reads back as what the script set, and the bad look
+    // left it so.
+    RenderHost host;
+    std::string error;
+    ASSERT_TRUE(host.openModule(SKEINFLY_MODULE_PATH, error)) << error;
+    std::vector<std::pair<FFUInt32, float>> saved, after;
+    ASSERT_TRUE(Look::load(at("look.json"), host.moduleIdentifier(), host.parameters(), saved, error)) << error;
+    ASSERT_TRUE(Look::load(at("after.json"), host.moduleIdentifier(), host.parameters(), after, error)) << error;
+    EXPECT_EQ(saved, after);
+    ASSERT_EQ(saved.size(), host.parameters().size());
+    for (std::size_t i = 0; i < saved.size(); ++i)
+    {
+        const auto& p = host.parameters()[i];
+        const float wanted = p.name == "Num particles" ? 0.5f : p.name == "Blend" ? 1.0f : p.defaultValue;
+        EXPECT_EQ(saved[i].second, wanted) << p.name;
+    }
+    // skeinfly-live starts from the look as it was saved.
+    write("again.txt", "save-look " + at("again.json") + "\nquit\n");
+    const ProgramRun again =
+        live({"--demo", "--size", "64x36", "--preset", at("look.json"), "--script", at("again.txt")}, "again");
+    ASSERT_EQ(again.exitCode, 0) << again.command << "\n" << again.err;
+    std::vector<std::pair<FFUInt32, float>> reloaded;
+    ASSERT_TRUE(Look::load(at("again.json"), host.moduleIdentifier(), host.parameters(), reloaded, error)) << error;
+    EXPECT_EQ(reloaded, saved);
+    // The renderer takes the look as it is.
+    ProgramRun render(SKEINFLY_RENDER_PATH,
+                      {"--demo", "--size", "64x36", "--frames", "2", "--quiet", "--preset", at("look.json")},
+                      folder.string(), "render");
+    render.wait();
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+}
+
+struct BadStart
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string messagePart;
+};
+
+TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
+{
+    write("other.json", "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"XXyz\", \"name\": \"Other\"}, "
+                        "\"parameters\": []}");
+    write("unknown.json", "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, \"parameters\": "
+                          "[{\"name\": \"Colour\", \"value\": 0.5}]}");
+    write("range.json", "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, \"parameters\": "
+                        "[{\"name\": \"Speed\", \"value\": -1}]}");
+    write("malformed.json", "{\"skeinfly-look\": ");
+    write("script.txt", "dance\n");
+    // None of these gets as far as a window, so none needs a display.
+    const BadStart cases[] = {
+        {"another module's look", {"--preset", at("other.json")}, 2, "is for module \"XXyz\" (Other)"},
+        {"unknown parameter", {"--preset", at("unknown.json")}, 2, "unknown parameter \"Colour\""},
+        {"value out of range", {"--preset", at("range.json")}, 2, "\"Speed\" = -1 is out of its range 0 to 1"},
+        {"malformed look", {"--preset", at("malformed.json")}, 2, "not a JSON file"},
+        {"unknown option", {"--colour"}, 2, "unknown option --colour"},
+        {"two inputs", {"--demo", "--camera", "0"}, 2, "give one input"},
+        {"unknown script command", {"--script", at("script.txt")}, 2, "unknown command \"dance\""},
+        {"missing module", {"--plugin", at("missing.so")}, 5, "missing.so"},
+        {"missing input", {at("missing.mp4")}, 3, "missing.mp4"},
+        {"missing camera", {"--camera", "99"}, 3, "camera 99"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = liveWithoutDisplay(c.arguments, "bad");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.command << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.messagePart), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("skeinfly-live: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line:\n" << run.err;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
+{
+    SKIP_WITHOUT_XVFB();
+    write("script.txt", "wait 5\nsnapshot " + at("failed.png") + "\nquit\n");
+    const ProgramRun run = live({"--demo", "--size", "64x36", "--plugin", PASSTHROUGH_FAILS_FRAMES_PATH,
+                                 "--debug-state", "--script", at("script.txt")},
+                                "failing");
+    EXPECT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    const std::string failure = "skeinfly-live: the effect failed a frame (code 17 answered failure)\n";
+    EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(failure), run.err.rfind(failure)) << "logged once, shown in the status line\n" << run.err;
+    EXPECT_NE(run.err.find("skeinfly-live: the effect left GL_BLEND 0 -> 1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("snapshot " + at("failed.png")), std::string::npos) << "the window kept running\n"
+                                                                               << run.err;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LiveToolTest, KeysPauseSnapshotReinstantiateHideFullScreenAndQuit)
+{
+    SKIP_WITHOUT_XVFB();
+    write("script.txt", "wait 3\nkey space\nwait 2\nkey space\nkey s\nkey s\nkey r\nwait 2\nkey h\nwait 2\n"
+                        "window-shot " +
+                            at("hidden.png") + "\nkey h\nwait 2\nwindow-shot " + at("shown.png") +
+                            "\nkey f\nwait 3\nwindow-shot " + at("full.png") + "\nkey f\nwait 3\nwindow-shot " +
+                            at("back.png") + "\nkey escape\nsnapshot " + at("after-escape.png") + "\n");
+    const ProgramRun run = live({"--demo", "--size", "320x180", "--snapshots", folder.string(), "--script",
+                                 at("script.txt"), "--record", at("window.mp4")},
+                                "keys");
+    EXPECT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    for (const char* part : {"skeinfly-live: paused\n", "skeinfly-live: running\n", "effect instantiated again",
+                             "panel hidden", "panel shown", "recorded "})
+        EXPECT_NE(run.err.find(part), std::string::npos) << part << "\n" << run.err;
+    // Two presses of S, two numbered pictures of the effect's output.
+    EXPECT_EQ(cv::imread(at("skeinfly-live-0000.png")).size(), cv::Size(320, 180));
+    EXPECT_EQ(cv::imread(at("skeinfly-live-0001.png")).size(), cv::Size(320, 180));
+    // With the panel hidden the picture takes the whole width: the window
+    // pictures differ where the panel was.
+    const cv::Mat hidden = cv::imread(at("hidden.png"));
+    const cv::Mat shown = cv::imread(at("shown.png"));
+    ASSERT_FALSE(hidden.empty());
+    ASSERT_EQ(hidden.size(), shown.size());
+    const cv::Rect panelArea(hidden.cols - 300, 40, 300, hidden.rows / 2);
+    EXPECT_GT(cv::norm(hidden(panelArea), shown(panelArea), cv::NORM_L1), 0.0);
+    cv::VideoCapture recording(at("window.mp4"));
+    ASSERT_TRUE(recording.isOpened());
+    EXPECT_GT(recording.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
+    EXPECT_EQ(recording.get(cv::CAP_PROP_FRAME_WIDTH), static_cast<double>(shown.cols & ~1));
+    // F fills the screen of the virtual X server and F again comes back.
+    EXPECT_EQ(cv::imread(at("full.png")).size(), cv::Size(1600, 900));
+    EXPECT_EQ(cv::imread(at("back.png")).size(), shown.size());
+    // Esc ends the run before the next command.
+    EXPECT_FALSE(fs::exists(at("after-escape.png")));
+}
+} // namespace

@@ -1,0 +1,22 @@
+// --script: commands for a window that nobody sits at (tests, demos), one a
+// line, run in order, at most one per frame; "wait N" lets N frames pass.
+// Blank lines and lines starting with # are skipped.
+#pragma once
+
+#include <deque>
+#include <string>
+
+class LiveScript
+{
+public:
+    // False with error set when the file cannot be read or a line is not a
+    // command.
+    bool load(const std::string& path, std::string& error);
+    // The command to run on this frame ("" for none): its word and the rest.
+    bool next(std::string& command, std::string& argument);
+    bool finished() const { return lines.empty() && waiting == 0; }
+
+private:
+    std::deque<std::string> lines;
+    int waiting = 0;
+};

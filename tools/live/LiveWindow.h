@@ -1,0 +1,73 @@
+// skeinfly-live's window: a GLFW window with a core-profile context, the
+// effect's output scaled into it, the parameter panel and the status line
+// drawn after the effect with Dear ImGui, the keys, snapshots, looks, the
+// recording and the script.
+#pragma once
+
+#include "EffectStage.h"
+#include "FrameRecorder.h"
+#include "LiveInput.h"
+#include "LiveOptions.h"
+#include "LiveScript.h"
+#include "ParameterPanel.h"
+#include "RenderHost.h"
+#include "StatusLine.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GLFWwindow;
+
+class LiveWindow
+{
+public:
+    LiveWindow(RenderHost& module, LiveInput& input, const LiveOptions& options);
+    ~LiveWindow();
+    LiveWindow(const LiveWindow&) = delete;
+    LiveWindow& operator=(const LiveWindow&) = delete;
+
+    // Opens the window and starts the effect; answers an ExitCode (error set
+    // when it is not ok).
+    int open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, float>>& look, std::string& error);
+    // Runs until Esc, the window's close button or the script's quit;
+    // answers an ExitCode.
+    int run(LiveScript* script);
+
+    // What a key does (GLFW key codes); public for the key callback.
+    void key(int code);
+
+private:
+    void frame();
+    void showPicture(int left, int bottom, int width, int height);
+    void drawPanel(int width, int height);
+    void runCommand(const std::string& command, const std::string& argument);
+    void snapshot(const std::string& path);
+    void saveLook(const std::string& path);
+    void loadLook(const std::string& path);
+    void reinstantiate();
+    void toggleFullScreen();
+    void message(const std::string& text);
+
+    RenderHost& host;
+    LiveInput& input;
+    const LiveOptions& options;
+    GLFWwindow* window = nullptr;
+    bool imguiReady = false;
+    EffectStage stage;
+    ParameterPanel panel;
+    StatusLine status;
+    FrameRecorder recorder;
+    double startTime = 0.0;
+    double nextFrameTime = 0.0;
+    double effectTime = 0.0;
+    bool paused = false;
+    bool panelShown = true;
+    bool quit = false;
+    bool fullScreen = false;
+    int savedWindow[4] = {0, 0, 0, 0};
+    int snapshotCount = 0;
+    std::string lookPath = "look.json";
+    std::string lastMessage;
+    std::string windowShotPath; // written after the next frame is drawn
+};

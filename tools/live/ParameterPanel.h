@@ -1,0 +1,51 @@
+// The side panel of controls, built from the module's own parameter table as
+// a VJ host shows it: sliders for standard parameters, checkboxes for
+// booleans, buttons for events, drop-downs for options with their element
+// names, a colour picker for each hue-saturation-brightness(-alpha) group
+// and text fields for text parameters. Values changed here are handed to
+// the effect on the next frame.
+#pragma once
+
+#include "LoadedModule.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class ParameterPanel
+{
+public:
+    // Starts from the defaults and queues every value, so the first frame
+    // sends the whole table.
+    void attach(const std::vector<LoadedModule::Parameter>& parameters);
+    // Draws the controls into the current Dear ImGui window.
+    void draw();
+
+    // A value from outside the panel (a look, a script); index is the
+    // module's parameter number.
+    void set(FFUInt32 index, float value);
+    // Raises an event parameter for one frame.
+    void raise(FFUInt32 index);
+    // Queues every value again (after a new instance).
+    void resendAll();
+
+    // (index, value) pairs to send before the next frame; events raised on
+    // the last frame fall back to 0.
+    std::vector<std::pair<FFUInt32, float>> takeChanges();
+    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges();
+
+    const std::vector<float>& values() const { return current; }
+    const std::vector<LoadedModule::Parameter>& parameters() const { return table; }
+
+private:
+    std::size_t position(FFUInt32 index) const;
+    void change(std::size_t position, float value);
+    bool drawColourGroup(std::size_t& i);
+
+    std::vector<LoadedModule::Parameter> table;
+    std::vector<float> current;
+    std::vector<std::string> texts;
+    std::vector<std::pair<FFUInt32, float>> pending;
+    std::vector<std::pair<FFUInt32, std::string>> pendingTexts;
+    std::vector<std::size_t> raised;
+};

@@ -1,0 +1,97 @@
+// skeinfly-live: runs an FFGL 2.1 effect module live in a window on a
+// camera, a video, a picture or the demo picture, with the module's
+// parameters as controls. See LiveOptions::usage for the command line.
+#include "ExitCode.h"
+#include "LiveInput.h"
+#include "LiveOptions.h"
+#include "LiveScript.h"
+#include "LiveWindow.h"
+#include "Look.h"
+#include "RenderHost.h"
+
+#include <opencv2/core/utils/logger.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#ifndef SKEINFLY_DEFAULT_PLUGIN
+#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
+#endif
+
+namespace
+{
+int fail(int code, const std::string& message)
+{
+    std::cerr << "skeinfly-live: " << message << "\n";
+    return code;
+}
+
+int run(int argc, const char* const* argv)
+{
+    LiveOptions options;
+    std::string error;
+    if (!options.parse(argc, argv, error))
+        return fail(ExitCode::usage, error + " (see --help)");
+    if (options.help)
+    {
+        std::cout << LiveOptions::usage(SKEINFLY_DEFAULT_PLUGIN);
+        return ExitCode::ok;
+    }
+    std::unique_ptr<LiveScript> script;
+    if (!options.script.empty())
+    {
+        script = std::make_unique<LiveScript>();
+        if (!script->load(options.script, error))
+            return fail(ExitCode::usage, error);
+    }
+
+    RenderHost host;
+    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
+    if (!host.openModule(pluginPath, error))
+        return fail(ExitCode::module, error);
+
+    LiveInput input;
+    if (options.camera >= 0)
+    {
+        if (!input.openCamera(options.camera, error))
+            return fail(ExitCode::input, error);
+    }
+    else if (!options.inputPath.empty())
+    {
+        if (!input.openFile(options.inputPath, error))
+            return fail(ExitCode::input, error);
+    }
+    else
+        input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
+
+    std::vector<std::pair<FFUInt32, float>> look;
+    if (!options.preset.empty() && !Look::load(options.preset, host.moduleIdentifier(), host.parameters(), look, error))
+        return fail(ExitCode::usage, "--preset " + error);
+
+    const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
+    LiveWindow window(host, input, options);
+    if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
+        return fail(code, error);
+    std::cerr << "skeinfly-live: " << host.moduleName() << " on " << input.describe() << "\n";
+    return window.run(script.get());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("OPENCV_FFMPEG_LOGLEVEL", "0", 0);
+    setenv("OPENCV_LOG_LEVEL", "ERROR", 0);
+    // OpenCV has read its environment by now; a camera that is not there
+    // would otherwise bring several warnings of its capture back-ends.
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    try
+    {
+        return run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        return fail(ExitCode::graphics, std::string("unexpected failure: ") + e.what());
+    }
+}
