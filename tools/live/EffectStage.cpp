@@ -1,5 +1,6 @@
 #include "EffectStage.h"
 
+#include "FramebufferPicture.h"
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -156,14 +157,5 @@ bool EffectStage::render(const std::vector<std::pair<FFUInt32, float>>& changes,
 
 cv::Mat EffectStage::readOutput() const
 {
-    cv::Mat rgba(output.height, output.width, CV_8UC4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer.framebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, output.width, output.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    cv::Mat bgr;
-    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-    cv::flip(bgr, bgr, 0);
-    return bgr;
+    return readFramebufferPicture(framebuffer, output.width, output.height);
 }

@@ -1,6 +1,7 @@
 #include "RenderHost.h"
 
 #include "ExitCode.h"
+#include "FramebufferPicture.h"
 
 #include <epoxy/gl.h>
 #include <opencv2/imgproc.hpp>
@@ -193,16 +194,7 @@ bool RenderHost::renderFrame(const std::vector<std::pair<FFUInt32, float>>& chan
 
 cv::Mat RenderHost::readFrame() const
 {
-    cv::Mat rgba(output.height, output.width, CV_8UC4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, output.width, output.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    cv::Mat bgr;
-    cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-    cv::flip(bgr, bgr, 0);
-    return bgr;
+    return readFramebufferPicture(target, output.width, output.height);
 }
 
 void RenderHost::stop()
