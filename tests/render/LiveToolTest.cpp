@@ -4,6 +4,7 @@
 // machine without xvfb-run.
 #include "DemoPicture.h"
 #include "Look.h"
+#include "OutlineShare.h"
 #include "ProgramRun.h"
 #include "RenderHost.h"
 
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 namespace
 {
 const char* const xvfbRun = "/usr/bin/xvfb-run";
-
-// Of the pixels the particles changed, the share within a few pixels of an
-// outline of the picture they fly over.
-double shareOnOutlines(const cv::Mat& picture, const cv::Mat& bare, const cv::Mat& withParticles)
-{
-    cv::Mat grey, edges, nearEdges, difference, changed;
-    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    cv::Canny(grey, edges, 40, 120);
-    cv::dilate(edges, nearEdges, cv::getStructuringElement(cv::MORPH_ELLIPSE, {15, 15}));
-    cv::absdiff(bare, withParticles, difference);
-    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
-    cv::threshold(difference, changed, 24, 255, cv::THRESH_BINARY);
-    const double all = cv::countNonZero(changed);
-    cv::Mat onOutlines;
-    cv::bitwise_and(changed, nearEdges, onOutlines);
-    return all > 0 ? cv::countNonZero(onOutlines) / all : 0.0;
-}
 
 class LiveToolTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 // swarm that gathers on the outlines as here. Runs only when
 // SKEINFLY_WINDOWS_RENDER names skeinfly-render.exe (scripts/test-windows.sh
 // does, after the cross build); Wine and an X display must be there.
+#include "OutlineShare.h"
 #include "ProgramRun.h"
 
 #include <opencv2/core.hpp>
@@ -87,22 +88,6 @@ std::string withoutModuleLine(const std::string& listing)
     return out;
 }
 
-// Of the pixels the particles changed, the share within a few pixels of an
-// outline of the picture they fly over.
-double shareOnOutlines(const cv::Mat& picture, const cv::Mat& withParticles)
-{
-    cv::Mat grey, edges, nearEdges, difference, changed;
-    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    cv::Canny(grey, edges, 40, 120);
-    cv::dilate(edges, nearEdges, cv::getStructuringElement(cv::MORPH_ELLIPSE, {15, 15}));
-    cv::absdiff(picture, withParticles, difference);
-    cv::cvtColor(difference, difference, cv::COLOR_BGR2GRAY);
-    cv::threshold(difference, changed, 24, 255, cv::THRESH_BINARY);
-    const double all = cv::countNonZero(changed);
-    cv::Mat onOutlines;
-    cv::bitwise_and(changed, nearEdges, onOutlines);
-    return all > 0 ? cv::countNonZero(onOutlines) / all : 0.0;
-}
 } // namespace
 
 TEST_F(WindowsRender, ListsTheSameIdentityAndParameters)
@@ -147,8 +132,8 @@ TEST_F(WindowsRender, DrawsThePictureAsHereAndTheSwarmOnItsOutlines)
     ASSERT_EQ(linux(swarmTo("linux-swarm.png"), "ls").exitCode, 0);
     const ProgramRun flown = windows(swarmTo("windows-swarm.png"), "ws");
     ASSERT_EQ(flown.exitCode, 0) << flown.command << "\n" << flown.err;
-    const double here = shareOnOutlines(linuxBare, cv::imread(path("linux-swarm.png")));
-    const double there = shareOnOutlines(windowsBare, cv::imread(path("windows-swarm.png")));
+    const double here = shareOnOutlines(linuxBare, linuxBare, cv::imread(path("linux-swarm.png")));
+    const double there = shareOnOutlines(windowsBare, windowsBare, cv::imread(path("windows-swarm.png")));
     EXPECT_GT(here, 0.45);
     EXPECT_GT(there, 0.45);
     EXPECT_NEAR(there, here, 0.15);
