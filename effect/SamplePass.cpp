@@ -1,10 +1,10 @@
 #include "SamplePass.h"
 
 #include "EffectBase.h"
-#include "ScopedBindings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -91,35 +91,60 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
     }
 }
 
-SamplePass::Image SamplePass::readBack()
+void SamplePass::queueReadBack(std::uint32_t tag)
 {
     // No target (a sample size of 0, or one that could not be completed):
-    // there is no picture.
-    const GLuint texture = sampleTarget.texture();
-    if (texture == 0 || glIsTexture(texture) == GL_FALSE)
-        return {};
+    // there is no picture, and nothing older in flight matters any more.
+    const GLuint framebuffer = sampleTarget.framebuffer();
+    if (framebuffer == 0 || !ring.queueRead(framebuffer, static_cast<int>(sampleTarget.width()),
+                                            static_cast<int>(sampleTarget.height()), tag))
+    {
+        ring.discardAll();
+        emptyQueued = true;
+        emptyTag = tag;
+        return;
+    }
+    emptyQueued = false;
+}
 
-    glBindTexture(GL_TEXTURE_2D, texture);
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    if (width <= 0 || height <= 0)
-        return {};
+std::optional<SamplePass::Sample> SamplePass::takeSample(bool wait)
+{
+    if (emptyQueued)
+    {
+        emptyQueued = false;
+        const bool changed = readbackWidth != 0 || readbackHeight != 0;
+        readbackWidth = readbackHeight = 0;
+        return Sample{{}, emptyTag, changed};
+    }
 
-    const std::size_t byteCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (readbackBuffer.size() < byteCount)
-        readbackBuffer.resize(byteCount);
+    const PixelPackRing::Landed landed = ring.takeLatest(wait);
+    if (!landed)
+        return std::nullopt;
+    const PixelPackRing::Pixels& pixels = landed.pixels();
+    const std::size_t byteCount = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    // A still picture comes back byte for byte the same; only a change is
+    // copied (and, by the caller, traced).
+    const bool changed = pixels.width != readbackWidth || pixels.height != readbackHeight ||
+                         std::memcmp(pixels.bytes, readbackBuffer.data(), byteCount) != 0;
+    if (changed)
+    {
+        readbackBuffer.assign(pixels.bytes, pixels.bytes + byteCount);
+        readbackWidth = pixels.width;
+        readbackHeight = pixels.height;
+    }
+    return Sample{{readbackBuffer.data(), readbackWidth, readbackHeight}, pixels.tag, changed};
+}
 
-    // Rows tightly packed into the pass's own buffer, whatever the host's
-    // pixel-store values and pack buffer; the host gets them back.
-    ffglex::ScopedPixelStore pixelStore;
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, readbackBuffer.data());
-
-    return {readbackBuffer.data(), width, height};
+SamplePass::Image SamplePass::readBack()
+{
+    queueReadBack(0);
+    const std::optional<Sample> sample = takeSample(true);
+    return sample ? sample->image : Image{};
 }
 
 void SamplePass::release()
 {
+    ring.release();
     sampleTarget.release();
+    emptyQueued = false;
 }

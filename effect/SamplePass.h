@@ -1,12 +1,15 @@
 // The GL half of a capture: the input's chosen channel drawn through the
 // effect's main program in its sampling mode into a small target, and read
-// back into bytes for the OutlineTracer.
+// back into bytes for the OutlineTracer. Read-backs are queued and picked up
+// when the GPU has made them, so a capture never makes the host wait.
 #pragma once
 
 #include "FFGL.h"
+#include "PixelPackRing.h"
 #include "RenderTarget.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class EffectBase;
@@ -41,19 +44,45 @@ public:
     // main program, the input) stays bound: the bracket hands the host its
     // state back once, at the frame's end.
     void render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel);
-    // Reads the sample's red channel back into the pass's buffer; no sample
-    // gives an empty image. The host's pixel-store values and pack buffer
-    // stay as they were; the sample's texture stays bound, for the frame to
-    // put back.
+    // A sample come back from the GPU: its image (in the pass's buffer,
+    // valid until the next take), the tag it was queued with, and whether
+    // its bytes or size differ from the sample taken before it.
+    struct Sample
+    {
+        Image image;
+        std::uint32_t tag = 0;
+        bool changed = false;
+    };
+
+    // Queues the read-back of the sample's red channel; no sample (no
+    // target) queues an empty image, which supersedes every read in flight.
+    // Nothing waits. The host's pixel-store values and pack buffer stay as
+    // they were; the sample's framebuffer stays bound for reading, for the
+    // frame to put back.
+    void queueReadBack(std::uint32_t tag);
+    // The newest queued sample that has come back, if any (every older one
+    // is dropped). With wait, the newest in flight is waited for when none
+    // has come back yet.
+    std::optional<Sample> takeSample(bool wait);
+    // Queues a read-back and waits for it: the red channel in the pass's
+    // buffer, or an empty image without a sample.
     Image readBack();
 
-    // Deletes the target's GL objects; harmless twice. The next render
-    // makes a new target.
+    // Deletes the target's and the read-backs' GL objects; harmless twice.
+    // The next render makes a new target.
     void release();
 
     const RenderTarget& target() const { return sampleTarget; }
+    const PixelPackRing& readBacks() const { return ring; }
 
 private:
     RenderTarget sampleTarget;
+    PixelPackRing ring;
+    // The last sample taken, tightly packed.
     std::vector<std::uint8_t> readbackBuffer;
+    int readbackWidth = 0;
+    int readbackHeight = 0;
+    // An empty image queued after every read in flight, with its tag.
+    bool emptyQueued = false;
+    std::uint32_t emptyTag = 0;
 };

@@ -152,6 +152,25 @@ bool SkeinflyEffect::captureDue()
     return triggered || firstFrame;
 }
 
+void SkeinflyEffect::traceLandedSample()
+{
+    // Until its first sample is traced an instance has no outlines at all
+    // and its swarm would gather in the middle: that one sample is worth a
+    // wait. Every later one is picked up once the GPU has made it.
+    const std::optional<SamplePass::Sample> sample = samplePass.takeSample(!sampleTraced);
+    if (!sample)
+        return;
+    const bool singleShape = sample->tag != 0;
+    // A still picture under "Auto update" comes back unchanged frame after
+    // frame; its outlines are the ones the swarm already follows.
+    if (sampleTraced && !sample->changed && singleShape == tracedSingleShape)
+        return;
+    tracer.traceImage(sample->image.bytes, sample->image.width, sample->image.height, singleShape);
+    tracedSingleShape = singleShape;
+    sampleTraced = true;
+    ++tracesRun;
+}
+
 void SkeinflyEffect::placeParticleInterface(ShaderProgram& program)
 {
     // GLSL 1.50 texts cannot place their inputs: the names go to the
@@ -251,15 +270,16 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     // hands the host its context back when the frame ends.
     const GLBracket bracket;
 
-    // The capture: the sample pass into its own target, read back and traced.
+    // The capture: the sample pass into its own target and its read-back
+    // queued, tagged with the outline mode it is to be traced in.
     if (capture)
     {
         samplePass.render(*this, input, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
                           GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
-        const SamplePass::Image sample = samplePass.readBack();
-        tracer.traceImage(sample.bytes, sample.width, sample.height, lastSingleShape);
+        samplePass.queueReadBack(lastSingleShape ? 1u : 0u);
         ++capturesRun;
     }
+    traceLandedSample();
 
     // The picture, into the framebuffer the host bound.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bracket.hostDrawFramebuffer());

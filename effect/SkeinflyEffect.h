@@ -49,9 +49,12 @@ public:
     void drawParticles(const ShaderProgram& program, int n, float width, float height);
 
     // Read access for host-side reports and the tests: the captures run so
-    // far, the outlines and paths of the last one, the particles, their GL
+    // far (sample passes drawn and queued), the samples traced, the outlines
+    // and paths of the last trace, the sample pass, the particles, their GL
     // buffers, and whether the particle program linked.
     std::uint64_t captureCount() const { return capturesRun; }
+    std::uint64_t traceCount() const { return tracesRun; }
+    const SamplePass& sampling() const { return samplePass; }
     const OutlineTracer& outlines() const { return tracer; }
     const ParticleSwarm& swarm() const { return particles; }
     const ParticleBuffers& particleBuffers() const { return buffers; }
@@ -74,6 +77,9 @@ private:
     // Whether the current frame's parameters call for a capture; applies a
     // "Single Shape" change.
     bool captureDue();
+    // Traces the newest sample that has come back, unless it is the picture
+    // (and outline mode) traced last.
+    void traceLandedSample();
     void buildParticleProgram();
     void releaseGLObjects();
 
@@ -92,6 +98,9 @@ private:
     int blendParam = -1;
 
     std::uint64_t capturesRun = 0;
+    std::uint64_t tracesRun = 0;
+    bool sampleTraced = false;
+    bool tracedSingleShape = false;
     bool lastSingleShape = false;
     bool firstFrame = true;
     ShaderProgram particleShader;

@@ -2,6 +2,7 @@
 // errors, and objects left behind.
 #include "ContextState.h"
 #include "GLTest.h"
+#include "GLWaitCounter.h"
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
 #include "LoadedModule.h"
@@ -137,12 +138,16 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
     glGenFramebuffers(1, &probeFramebuffer);
     const GLuint probeProgram = glCreateProgram();
 
+    // Fences are no names: the counter sees them made and deleted.
+    GLWaitCounter fences;
     for (int round = 0; round < 2; ++round)
     {
         FFInstanceID a = module.instantiate(width, height);
         FFInstanceID b = module.instantiate(width, height);
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
+        // b's read-backs are still in flight when it goes.
+        module.setParameter(b, 9, 1.0f); // Auto update
         for (int i = 0; i < 3; ++i)
         {
             ASSERT_EQ(module.processFrame(a, input.record(), host.framebuffer()), FF_SUCCESS);
@@ -153,6 +158,8 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
         EXPECT_EQ(module.deinstantiate(a), FF_SUCCESS);
         EXPECT_EQ(module.deinstantiate(b), FF_SUCCESS);
     }
+
+    EXPECT_EQ(fences.liveFences(), 0u) << "a fence outlived its instance";
 
     const auto alive = [](GLboolean (*isName)(GLuint), GLuint name, std::initializer_list<GLuint> ours)
     { return isName(name) && std::find(ours.begin(), ours.end(), name) == ours.end(); };
@@ -171,4 +178,51 @@ TEST_F(HostFrameTest, ReleaseLeavesNoGLNameAlive)
     glDeleteTextures(1, &probeTexture);
     glDeleteFramebuffers(1, &probeFramebuffer);
     glDeleteProgram(probeProgram);
+}
+
+TEST_F(HostFrameTest, NoFrameAfterTheFirstCaptureWaitsForTheGPU)
+{
+    // A host as real ones run: it flushes where it would swap buffers and
+    // never waits; now and then its own read-back (outside the counted calls)
+    // lets the GPU catch up, so queued reads land and are picked up.
+    InputTexture other;
+    other.create(TestPicture(width, height).box(10, 8, 40, 30).box(50, 30, 90, 60));
+    struct Row
+    {
+        const char* name;
+        float autoUpdate;
+        bool moving;
+    };
+    const Row rows[] = {
+        {"Auto update off", 0.0f, false},
+        {"Auto update on, a still picture", 1.0f, false},
+        {"Auto update on, a moving picture", 1.0f, true},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GLWaitCounter counter;
+        FFInstanceID instance = module.instantiate(width, height);
+        ASSERT_NE(instance, nullptr);
+        module.setParameter(instance, 9, row.autoUpdate);
+        for (int k = 0; k < 24; ++k)
+        {
+            const InputTexture& picture = row.moving && k % 2 == 1 ? other : input;
+            counter.reset();
+            ASSERT_EQ(module.processFrame(instance, picture.record(), host.framebuffer()), FF_SUCCESS);
+            const GLWaitCounter::Counts waits = counter.counts();
+            // The first capture may wait once: without it the swarm would
+            // have no outline at all to fly to.
+            EXPECT_LE(waits.total(), k == 0 ? 1 : 0)
+                << "frame " << k << ": " << waits.clientReads << " client reads, " << waits.finishes << " finishes, "
+                << waits.timedWaits << " timed waits, " << waits.earlyMaps << " maps before the fence";
+            if (k % 3 == 2)
+                glFinish();
+            else
+                glFlush();
+        }
+        EXPECT_EQ(module.deinstantiate(instance), FF_SUCCESS);
+        EXPECT_EQ(counter.liveFences(), 0u);
+    }
+    other.release();
 }

@@ -248,11 +248,11 @@ TEST_F(EffectFixture, ReleaseLeavesNoGLObjectBehind)
         auto instance = makeEffect();
         ASSERT_EQ(frame(*instance), FF_SUCCESS);
         // The main and particle programs, the quad's and the particles' vertex
-        // arrays and buffers, the sample target.
+        // arrays and buffers, the sample target and its read-back buffer.
         const Count made = count();
         EXPECT_EQ(made.programs, 2);
         EXPECT_EQ(made.vertexArrays, 2);
-        EXPECT_EQ(made.buffers, 3);
+        EXPECT_EQ(made.buffers, 4);
         EXPECT_EQ(made.framebuffers, 1);
         EXPECT_EQ(made.textures, 1);
         EXPECT_EQ(made.renderbuffers, 1);

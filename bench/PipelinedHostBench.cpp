@@ -1,0 +1,113 @@
+// Frames at 1920 x 1080 through the loaded module's plugMain, sent as a real
+// host sends them: it flushes where it would swap buffers and never waits for
+// the GPU, which therefore runs behind the host thread. Per frame:
+//   cpu_time   the host thread's time inside code 17 (llvmpipe rasterises on
+//              threads of its own, which this leaves out);
+//   real_time  the wall time, for the record: on llvmpipe any read-back waits
+//              for all queued work on the CPU, so it shows little of what a
+//              GPU driver would gain;
+//   waits      the calls that make the host thread wait for the GPU on a real
+//              driver (client-memory reads, glFinish, timed fence waits,
+//              maps of unlanded pack buffers), counted after the first frame.
+// Arguments: autoUpdate (capture every frame), moving (the picture changes
+// every frame, as live video does), particles (0: none, 1: all 9996) and
+// blurA ("Blur A" 0 or 1).
+#include "GLWaitCounter.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
+#include "LoadedModule.h"
+#include "Scenes.h"
+#include "SharedGLContext.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+
+namespace
+{
+constexpr int frameWidth = 1920;
+constexpr int frameHeight = 1080;
+constexpr FFUInt32 numParticlesParam = 5;
+constexpr FFUInt32 autoUpdateParam = 9;
+constexpr FFUInt32 blurAParam = 16;
+
+void BM_PipelinedHost(benchmark::State& state)
+{
+    const bool autoUpdate = state.range(0) != 0;
+    const bool moving = state.range(1) != 0;
+    const float numParticles = state.range(2) != 0 ? 1.0f : 0.0f;
+    const float blurA = static_cast<float>(state.range(3));
+    if (!SharedGLContext::makeCurrent())
+    {
+        state.SkipWithError(SharedGLContext::unavailable().c_str());
+        return;
+    }
+    LoadedModule module;
+    if (!module.load(SKEINFLY_MODULE_PATH))
+    {
+        state.SkipWithError(module.error().c_str());
+        return;
+    }
+
+    HostFramebuffer host;
+    host.create(frameWidth, frameHeight);
+    // Live video: two different busy pictures in turn.
+    InputTexture pictures[2];
+    scenes::busyInput(pictures[0], frameWidth, frameHeight, GL_LINEAR);
+    cv::Mat mirrored;
+    cv::flip(scenes::busyPicture(frameWidth, frameHeight), mirrored, 1);
+    pictures[1].create(frameWidth, frameHeight, mirrored.data, GL_LINEAR);
+
+    FFInstanceID instance = module.instantiate(frameWidth, frameHeight);
+    module.setParameter(instance, numParticlesParam, numParticles);
+    module.setParameter(instance, blurAParam, blurA);
+    // The first frame makes the first outlines (the one capture that may
+    // wait); a few more fill the pipeline.
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        module.processFrame(instance, pictures[0].record(), host.framebuffer());
+        glFlush();
+    }
+    module.setParameter(instance, autoUpdateParam, autoUpdate ? 1.0f : 0.0f);
+    glFinish();
+
+    GLWaitCounter counter;
+    std::int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const InputTexture& picture = pictures[moving ? frame % 2 : 0];
+        module.processFrame(instance, picture.record(), host.framebuffer());
+        glFlush();
+        ++frame;
+    }
+    state.counters["waits"] =
+        benchmark::Counter(static_cast<double>(counter.counts().total()), benchmark::Counter::kAvgIterations);
+    glFinish();
+
+    module.deinstantiate(instance);
+    module.deinitialise();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    host.release();
+    pictures[0].release();
+    pictures[1].release();
+}
+} // namespace
+
+// The capture's own cost: no particles, Auto update off and on, a still and
+// a moving picture.
+BENCHMARK(BM_PipelinedHost)
+    ->ArgNames({"autoUpdate", "moving", "particles", "blurA"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+// Whole frames with every particle; "Blur A" 1 makes each particle's glow
+// cover many more pixels. Few iterations: a frame takes up to a second here.
+BENCHMARK(BM_PipelinedHost)
+    ->ArgNames({"autoUpdate", "moving", "particles", "blurA"})
+    ->ArgsProduct({{0, 1}, {1}, {1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(12);
