@@ -58,8 +58,10 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
     if (static_cast<GLuint>(sw) != sampleTarget.width() || static_cast<GLuint>(sh) != sampleTarget.height())
     {
         sampleTarget.release();
+        // Only the red channel is traced: a one-channel target is a quarter
+        // of the bytes to store and to read back, and the read a plain copy.
         if (sw > 0 && sh > 0)
-            created = sampleTarget.create(static_cast<GLuint>(sw), static_cast<GLuint>(sh), GL_RGBA8);
+            created = sampleTarget.create(static_cast<GLuint>(sw), static_cast<GLuint>(sh), GL_R8);
     }
 
     // An incomplete target keeps no texture, so readBack finds nothing.
