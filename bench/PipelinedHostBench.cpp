@@ -3,9 +3,10 @@
 // the GPU, which therefore runs behind the host thread. Per frame:
 //   cpu_time   the host thread's time inside code 17 (llvmpipe rasterises on
 //              threads of its own, which this leaves out);
-//   real_time  the wall time, for the record: on llvmpipe any read-back waits
-//              for all queued work on the CPU, so it shows little of what a
-//              GPU driver would gain;
+//   real_time  the wall time of a frame, for the record: on llvmpipe any
+//              read-back waits for all queued work on the CPU, so it shows
+//              little of what a GPU driver would gain;
+//   code17_ms  the host thread's wall time inside code 17, waits included;
 //   waits      the calls that make the host thread wait for the GPU on a real
 //              driver (client-memory reads, glFinish, timed fence waits,
 //              maps of unlanded pack buffers), counted after the first frame.
@@ -23,6 +24,8 @@
 #include <epoxy/gl.h>
 #include <opencv2/core.hpp>
 
+#include <chrono>
+#include <chrono>
 #include <cstdint>
 
 namespace
@@ -75,15 +78,19 @@ void BM_PipelinedHost(benchmark::State& state)
 
     GLWaitCounter counter;
     std::int64_t frame = 0;
+    std::chrono::duration<double, std::milli> inside{0};
     for (auto _ : state)
     {
         const InputTexture& picture = pictures[moving ? frame % 2 : 0];
+        const auto start = std::chrono::steady_clock::now();
         module.processFrame(instance, picture.record(), host.framebuffer());
+        inside += std::chrono::steady_clock::now() - start;
         glFlush();
         ++frame;
     }
     state.counters["waits"] =
         benchmark::Counter(static_cast<double>(counter.counts().total()), benchmark::Counter::kAvgIterations);
+    state.counters["code17_ms"] = benchmark::Counter(inside.count(), benchmark::Counter::kAvgIterations);
     glFinish();
 
     module.deinstantiate(instance);
