@@ -8,7 +8,8 @@ repetitions=${1:-7}
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench \
+  PipelinedHostBench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -17,6 +18,9 @@ for bench in ParticleBench ParticleHullBench CaptureBench FrameBench RestoreText
     --benchmark_format=json --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null 2>"$out/$bench.err" ||
     { cat "$out/$bench.err"; exit 1; }
 done
+# A host that never waits: one run (its heavy rows take seconds a frame).
+"$dir/bench/PipelinedHostBench" --benchmark_format=json --benchmark_out="$out/pipelined.json" \
+  --benchmark_out_format=json >/dev/null 2>"$out/pipelined.err" || { cat "$out/pipelined.err"; exit 1; }
 
 python3 - "$out" "$repetitions" <<'PY'
 import json, os, sys, glob
@@ -31,7 +35,7 @@ cores = os.cpu_count()
 renderer = "unknown"
 rows = {}
 context = {}
-for path in sorted(glob.glob(os.path.join(out, "*.json"))):
+for path in sorted(glob.glob(os.path.join(out, "*Bench.json"))):
     data = json.load(open(path))
     context = data["context"]
     for b in data["benchmarks"]:
@@ -71,6 +75,13 @@ if shading:
         print(f"| {name} | {b['shaded_per_particle']:.0f} | {b['lit_per_particle']:.0f} | {b['lit_per_shaded']:.3f} "
               f"| {b['lit_per_shaded_bound']:.3f} | {b['rasterised_per_particle']:.0f} "
               f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
+print()
+pipelined = json.load(open(os.path.join(out, "pipelined.json")))["benchmarks"]
+print("| Pipelined host, 1920 x 1080 | Host CPU / frame | Host wall in code 17 | Wall / frame | Waiting calls / frame |")
+print("|---|---|---|---|---|")
+for b in pipelined:
+    name = b["run_name"].replace("BM_PipelinedHost/", "")
+    print(f"| {name} | {b['cpu_time']:.3f} ms | {b['code17_ms']:.1f} ms | {b['real_time']:.1f} ms | {b['waits']:g} |")
 print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")
