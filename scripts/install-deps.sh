@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   binutils
-  libglfw3-dev libimgui-dev nlohmann-json3-dev xvfb xauth xdotool
+  libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
 )
 
 missing=()

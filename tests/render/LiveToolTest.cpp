@@ -3,10 +3,10 @@
 // snapshots, looks and messages are checked. Skipped, with the reason, on a
 // machine without xvfb-run.
 #include "DemoPicture.h"
+#include "HostedModule.h"
 #include "Look.h"
 #include "OutlineShare.h"
 #include "ProgramRun.h"
-#include "RenderHost.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -114,12 +114,12 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
 
     // The saved look reads back as what the script set, and the bad look
     // left it so.
-    RenderHost host;
+    HostedModule host;
     std::string error;
-    ASSERT_TRUE(host.openModule(SKEINFLY_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
     std::vector<std::pair<FFUInt32, float>> saved, after;
-    ASSERT_TRUE(Look::load(at("look.json"), host.moduleIdentifier(), host.parameters(), saved, error)) << error;
-    ASSERT_TRUE(Look::load(at("after.json"), host.moduleIdentifier(), host.parameters(), after, error)) << error;
+    ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
+    ASSERT_TRUE(Look::load(at("after.json"), host.identifier(), host.parameters(), after, error)) << error;
     EXPECT_EQ(saved, after);
     ASSERT_EQ(saved.size(), host.parameters().size());
     for (std::size_t i = 0; i < saved.size(); ++i)
@@ -134,7 +134,7 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
         live({"--demo", "--size", "64x36", "--preset", at("look.json"), "--script", at("again.txt")}, "again");
     ASSERT_EQ(again.exitCode, 0) << again.command << "\n" << again.err;
     std::vector<std::pair<FFUInt32, float>> reloaded;
-    ASSERT_TRUE(Look::load(at("again.json"), host.moduleIdentifier(), host.parameters(), reloaded, error)) << error;
+    ASSERT_TRUE(Look::load(at("again.json"), host.identifier(), host.parameters(), reloaded, error)) << error;
     EXPECT_EQ(reloaded, saved);
     // The renderer takes the look as it is.
     ProgramRun render(SKEINFLY_RENDER_PATH,

@@ -2,12 +2,12 @@
 // camera, a video, a picture or the demo picture, with the module's
 // parameters as controls. See LiveOptions::usage for the command line.
 #include "ExitCode.h"
+#include "HostedModule.h"
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
 #include "LiveWindow.h"
 #include "Look.h"
-#include "RenderHost.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -47,9 +47,9 @@ int run(int argc, const char* const* argv)
             return fail(ExitCode::usage, error);
     }
 
-    RenderHost host;
+    HostedModule host;
     const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
-    if (!host.openModule(pluginPath, error))
+    if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
 
     LiveInput input;
@@ -67,14 +67,14 @@ int run(int argc, const char* const* argv)
         input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
 
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() && !Look::load(options.preset, host.moduleIdentifier(), host.parameters(), look, error))
+    if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
         return fail(ExitCode::usage, "--preset " + error);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
-    std::cerr << "skeinfly-live: " << host.moduleName() << " on " << input.describe() << "\n";
+    std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";
     return window.run(script.get());
 }
 } // namespace
