@@ -6,6 +6,7 @@
 #include "HostedModule.h"
 #include "Look.h"
 #include "OutlineShare.h"
+#include "ProgramInfo.h"
 #include "ProgramRun.h"
 
 #include <opencv2/core.hpp>
@@ -169,6 +170,9 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
         {"value out of range", {"--preset", at("range.json")}, 2, "\"Speed\" = -1 is out of its range 0 to 1"},
         {"malformed look", {"--preset", at("malformed.json")}, 2, "not a JSON file"},
         {"unknown option", {"--colour"}, 2, "unknown option --colour"},
+        // The renderer's limit, defined once for both programs.
+        {"size beyond the limit", {"--size", "16385x9"}, 2, "--size: wants WIDTHxHEIGHT (1 to 16384 each)"},
+        {"unknown parameter to set", {"--set", "Speeed=1"}, 2, "unknown parameter \"Speeed\""},
         {"two inputs", {"--demo", "--camera", "0"}, 2, "give one input"},
         {"unknown script command", {"--script", at("script.txt")}, 2, "unknown command \"dance\""},
         {"missing module", {"--plugin", at("missing.so")}, 5, "missing.so"},
@@ -189,6 +193,24 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
 
 namespace
 {
+TEST_F(LiveToolTest, BothHostsTellTheProjectVersionAndTheirOptions)
+{
+    for (const char* program : {SKEINFLY_LIVE_PATH, SKEINFLY_RENDER_PATH})
+    {
+        SCOPED_TRACE(program);
+        const std::string name = fs::path(program).filename().string();
+        ProgramRun version(program, {"--version"}, folder.string(), "version");
+        version.wait();
+        EXPECT_EQ(version.exitCode, 0) << version.err;
+        EXPECT_EQ(version.out, name + " " + ProgramInfo::version + "\n");
+        ProgramRun help(program, {"--help"}, folder.string(), "help");
+        help.wait();
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        for (const char* shared : {"--plugin PATH", "--size WxH", "--preset FILE", "--set NAME=VALUE", "--version"})
+            EXPECT_NE(help.out.find(shared), std::string::npos) << shared << "\n" << help.out;
+    }
+}
+
 TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
 {
     SKIP_WITHOUT_XVFB();

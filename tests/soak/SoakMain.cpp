@@ -2,10 +2,12 @@
 // checks that nothing grows: resident memory and live GL objects.
 //
 //   skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]
+//   (--help describes them)
 //
 // Phase 1: one instance, N frames at 640 x 360 with "Auto update" on (a
 // capture every frame). Phase 2: N cycles of instantiate-process-release
 // with several instances alive at once, rendered interleaved.
+#include "CommandLine.h"
 #include "EffectInstance.h"
 #include "HeadlessGLContext.h"
 #include "HostedModule.h"
@@ -42,36 +44,35 @@ int liveGLNames(GLuint upTo)
                 glIsProgram(name) + glIsShader(name) + glIsVertexArray(name);
     return live;
 }
-
-bool parseCount(const char* text, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     long frames = 100000, cycles = 500, alive = 16;
     std::string plugin = SKEINFLY_MODULE_PATH;
-    for (int i = 1; i < argc; ++i)
+    CommandLine line("skeinfly-soak", "Drives the module for a long time as a host would and checks that neither "
+                                      "resident memory nor live GL objects grow.");
+    CLI::App& app = line.app();
+    app.add_option("--frames", frames, "phase 1: frames of one instance with a capture each (default 100000)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--cycles", cycles, "phase 2: cycles of instantiate, process, release (default 500)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--instances", alive, "phase 2: instances alive at once (default 16)")
+        ->type_name("N")
+        ->check(CLI::Range(1L, 1000L));
+    line.addPlugin(plugin, "the module of this build");
+    std::string error;
+    switch (line.parse(argc, argv, error))
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue && parseCount(argv[i + 1], frames))
-            ++i;
-        else if (arg == "--cycles" && hasValue && parseCount(argv[i + 1], cycles))
-            ++i;
-        else if (arg == "--instances" && hasValue && parseCount(argv[i + 1], alive) && alive > 0)
-            ++i;
-        else if (arg == "--plugin" && hasValue)
-            plugin = argv[++i];
-        else
-        {
-            std::fprintf(stderr, "usage: skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]\n");
-            return 2;
-        }
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
+        return 0;
+    case CommandLine::Outcome::invalid:
+        std::fprintf(stderr, "skeinfly-soak: %s (see --help)\n", error.c_str());
+        return 2;
     }
 
     HeadlessGLContext context;
@@ -81,7 +82,6 @@ int main(int argc, char** argv)
         return 1;
     }
     HostedModule module;
-    std::string error;
     if (!module.open(plugin, error))
     {
         std::fprintf(stderr, "skeinfly-soak: %s\n", error.c_str());

@@ -47,8 +47,7 @@ void CommandLine::addSize(int& width, int& height, const std::string& what)
     const std::string limits = "WIDTHxHEIGHT (1 to " + std::to_string(maxSize) + " each)";
     parser
         .add_option_function<std::string>(
-            "--size", [&width, &height](const std::string& text) { parseSize(text, width, height); },
-            what)
+            "--size", [&width, &height](const std::string& text) { parseSize(text, width, height); }, what)
         ->type_name("WxH")
         ->check(CLI::Validator(
             [limits](std::string& text)

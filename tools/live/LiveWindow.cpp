@@ -4,6 +4,7 @@
 #include "GLStateCheck.h"
 #include "Look.h"
 #include "ParameterPlan.h"
+#include "ProgramInfo.h"
 
 #include <epoxy/gl.h>
 
@@ -18,10 +19,6 @@
 #include <cstdio>
 #include <iostream>
 #include <thread>
-
-#ifndef SKEINFLY_VERSION
-#define SKEINFLY_VERSION "0"
-#endif
 
 namespace
 {
@@ -41,7 +38,7 @@ void keyCallback(GLFWwindow* window, int key, int, int action, int)
 } // namespace
 
 LiveWindow::LiveWindow(const HostedModule& module, LiveInput& source, const LiveOptions& chosen)
-    : host(module), input(source), options(chosen), stage(module, "skeinfly-live", SKEINFLY_VERSION),
+    : host(module), input(source), options(chosen), stage(module, "skeinfly-live", ProgramInfo::version),
       bracket(chosen.debugState)
 {
 }

@@ -1,6 +1,7 @@
 // skeinfly-live: runs an FFGL 2.1 effect module live in a window on a
 // camera, a video, a picture or the demo picture, with the module's
-// parameters as controls. See LiveOptions::usage for the command line.
+// parameters as controls. See LiveOptions for the command line (--help
+// prints it).
 #include "ExitCode.h"
 #include "HostedModule.h"
 #include "LiveInput.h"
@@ -8,6 +9,7 @@
 #include "LiveScript.h"
 #include "LiveWindow.h"
 #include "Look.h"
+#include "ParameterPlan.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -32,12 +34,14 @@ int run(int argc, const char* const* argv)
 {
     LiveOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error))
-        return fail(ExitCode::usage, error + " (see --help)");
-    if (options.help)
+    switch (options.parse(argc, argv, SKEINFLY_DEFAULT_PLUGIN, error))
     {
-        std::cout << LiveOptions::usage(SKEINFLY_DEFAULT_PLUGIN);
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
         return ExitCode::ok;
+    case CommandLine::Outcome::invalid:
+        return fail(ExitCode::usage, error + " (see --help)");
     }
     std::unique_ptr<LiveScript> script;
     if (!options.script.empty())
@@ -69,6 +73,11 @@ int run(int argc, const char* const* argv)
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
         return fail(ExitCode::usage, "--preset " + error);
+    // --set over the look's values, read as the renderer reads them.
+    ParameterPlan start;
+    if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))
+        return fail(ExitCode::usage, error);
+    look = start.changes(0);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);

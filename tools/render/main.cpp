@@ -1,5 +1,5 @@
 // skeinfly-render: renders an FFGL 2.1 effect module headlessly. See
-// Options::usage for the command line.
+// Options for the command line (--help prints it).
 #include "EffectInstance.h"
 #include "ExitCode.h"
 #include "FrameSink.h"
@@ -11,6 +11,7 @@
 #include "ModuleListing.h"
 #include "Options.h"
 #include "ParameterPlan.h"
+#include "ProgramInfo.h"
 #include "ProgressReporter.h"
 #include "SkeinflyProfile.h"
 
@@ -19,9 +20,6 @@
 #include <iostream>
 #include <string>
 
-#ifndef SKEINFLY_VERSION
-#define SKEINFLY_VERSION "0"
-#endif
 #ifndef SKEINFLY_DEFAULT_PLUGIN
 #define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
 #endif
@@ -50,12 +48,14 @@ int run(int argc, const char* const* argv)
 {
     Options options;
     std::string error;
-    if (!options.parse(argc, argv, error))
-        return fail(ExitCode::usage, error + " (see --help)");
-    if (options.help)
+    switch (options.parse(argc, argv, SKEINFLY_DEFAULT_PLUGIN, error))
     {
-        std::cout << Options::usage(SKEINFLY_DEFAULT_PLUGIN);
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
         return ExitCode::ok;
+    case CommandLine::Outcome::invalid:
+        return fail(ExitCode::usage, error + " (see --help)");
     }
     const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
 
@@ -103,7 +103,7 @@ int run(int argc, const char* const* argv)
     HeadlessGLContext context;
     if (!context.create(3, 3))
         return fail(ExitCode::graphics, "no headless OpenGL context: " + context.error());
-    EffectInstance effect(host, "skeinfly-render", SKEINFLY_VERSION);
+    EffectInstance effect(host, "skeinfly-render", ProgramInfo::version);
     switch (effect.start(input.size(), outputSize, options.powerOfTwo, error))
     {
     case EffectInstance::Start::ok:
