@@ -3,6 +3,7 @@
 #include "ExpectedParameters.h"
 #include "ProgramRun.h"
 
+#include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -10,66 +11,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// One parameter row of --list and the element rows under it.
-struct ListedParameter
+// The listing for scripts, --list --json; null when the output is no JSON.
+nlohmann::json jsonListing(const std::string& out)
 {
-    std::string name;
-    int type = -1;
-    float defaultValue = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    std::vector<std::pair<std::string, float>> elements;
-};
+    nlohmann::json listing = nlohmann::json::parse(out, nullptr, false);
+    return listing.is_discarded() ? nlohmann::json() : listing;
+}
 
-// Parameter rows read: index, quoted name, type name with its code in
-// brackets, default, "MIN to MAX"; element rows: element N: "NAME" = VALUE.
-std::map<int, ListedParameter> listedParameters(const std::string& listing)
+std::vector<std::pair<std::string, float>> listedElements(const nlohmann::json& parameter)
 {
-    std::map<int, ListedParameter> rows;
-    ListedParameter* last = nullptr;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);)
-    {
-        const auto open = line.find('"');
-        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
-        if (close == std::string::npos)
-            continue;
-        const std::string name = line.substr(open + 1, close - open - 1);
-        if (line.rfind("        element ", 0) == 0 && last != nullptr)
-        {
-            const auto equals = line.find("= ", close);
-            if (equals != std::string::npos)
-                last->elements.emplace_back(name, std::stof(line.substr(equals + 2)));
-            continue;
-        }
-        const auto code = line.find('(', close);
-        const auto codeEnd = code == std::string::npos ? code : line.find(')', code);
-        if (line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2])) ||
-            codeEnd == std::string::npos)
-            continue;
-        ListedParameter row;
-        row.name = name;
-        row.type = std::stoi(line.substr(code + 1, codeEnd - code - 1));
-        std::istringstream rest(line.substr(codeEnd + 1));
-        std::string defaultValue, minimum, to, maximum;
-        rest >> defaultValue >> minimum >> to >> maximum;
-        row.defaultValue = std::stof(defaultValue);
-        row.minimum = std::stof(minimum);
-        row.maximum = std::stof(maximum);
-        last = &(rows[std::stoi(line.substr(2))] = row);
-    }
-    return rows;
+    std::vector<std::pair<std::string, float>> elements;
+    for (const auto& element : parameter["elements"])
+        elements.emplace_back(element["name"].get<std::string>(), element["value"].get<float>());
+    return elements;
 }
 
 // Skips (never passes) a test on a machine where the renderer finds no
@@ -146,27 +108,44 @@ protected:
 
 TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
 {
-    const ProgramRun run = render({"--list"});
+    const ProgramRun run = render({"--list", "--json"});
     EXPECT_RUN_OK(run);
-    for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
-                             "Version:     1.1", "About:       Tesselwerk", "Parameters:  32"})
-        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    const nlohmann::json listing = jsonListing(run.out);
+    ASSERT_TRUE(listing.is_object()) << run.out;
+    const nlohmann::json identity = {{"name", "Skeinfly"},   {"identifier", "QSfw"}, {"type", "effect"},
+                                     {"api", "2.1"},         {"version", "1.1"},     {"description", ""},
+                                     {"about", "Tesselwerk"}};
+    EXPECT_EQ(listing["identity"], identity);
+    EXPECT_EQ(listing["inputs"], nlohmann::json({{"minimum", 1}, {"maximum", 1}}));
+    EXPECT_EQ(listing["hostTime"], true);
 
-    auto rows = listedParameters(run.out);
-    ASSERT_EQ(rows.size(), 32u) << run.out;
-    for (int i = 0; i < 32; ++i)
+    const nlohmann::json& parameters = listing["parameters"];
+    ASSERT_EQ(parameters.size(), 32u) << run.out;
+    for (std::size_t i = 0; i < 32; ++i)
     {
         SCOPED_TRACE("parameter " + std::to_string(i));
-        const auto& listed = rows[i];
-        const auto& wanted = expected::parameters[static_cast<std::size_t>(i)];
-        EXPECT_EQ(listed.name, wanted.name);
-        EXPECT_EQ(listed.type, static_cast<int>(wanted.type));
-        EXPECT_FLOAT_EQ(listed.defaultValue, wanted.defaultValue);
-        EXPECT_FLOAT_EQ(listed.minimum, wanted.minimum);
-        EXPECT_FLOAT_EQ(listed.maximum, wanted.maximum);
-        // The listing prints each value so that it reads back as the same float.
-        EXPECT_EQ(listed.elements, wanted.elements);
+        const nlohmann::json& listed = parameters[i];
+        const auto& wanted = expected::parameters[i];
+        EXPECT_EQ(listed["index"], i);
+        EXPECT_EQ(listed["name"], wanted.name);
+        EXPECT_EQ(listed["typeCode"], wanted.type);
+        EXPECT_FLOAT_EQ(listed["default"].get<float>(), wanted.defaultValue);
+        EXPECT_FLOAT_EQ(listed["minimum"].get<float>(), wanted.minimum);
+        EXPECT_FLOAT_EQ(listed["maximum"].get<float>(), wanted.maximum);
+        EXPECT_EQ(listed["visible"], true);
+        // Each value is written so that it reads back as the same float.
+        EXPECT_EQ(listedElements(listed), wanted.elements);
     }
+}
+
+TEST_F(RenderToolTest, ListForPeopleShowsTheSameIdentityAndTable)
+{
+    const ProgramRun run = render({"--list"});
+    EXPECT_RUN_OK(run);
+    for (const char* part :
+         {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1", "Version:     1.1",
+          "About:       Tesselwerk", "Parameters:  32", "\"Num particles\"", "element 1: \"Add\" = 1"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
 TEST_F(RenderToolTest, DemoRenderWritesEveryKindOfOutput)
@@ -355,10 +334,26 @@ TEST_F(RenderToolTest, PassThroughCopiesEveryFrameOfASequence)
 
 TEST_F(RenderToolTest, ListWorksForAnyEffect)
 {
-    const ProgramRun run = render({"--list", "--plugin", PASSTHROUGH_PATH});
+    const ProgramRun run = render({"--list", "--json", "--plugin", PASSTHROUGH_PATH});
     EXPECT_RUN_OK(run);
-    for (const char* part :
-         {"Name:        Pass-through", "Parameters:  1", "\"Flip\"", "option (11)", "element 1: \"Vertical\" = 1"})
-        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    const nlohmann::json listing = jsonListing(run.out);
+    ASSERT_TRUE(listing.is_object()) << run.out;
+    EXPECT_EQ(listing["module"], PASSTHROUGH_PATH);
+    EXPECT_EQ(listing["identity"]["name"], "Pass-through");
+    ASSERT_EQ(listing["parameters"].size(), 1u) << run.out;
+    const nlohmann::json& flip = listing["parameters"][0];
+    EXPECT_EQ(flip["name"], "Flip");
+    EXPECT_EQ(flip["type"], "option");
+    EXPECT_EQ(flip["typeCode"], 11);
+    const auto elements = listedElements(flip);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[1], std::make_pair(std::string("Vertical"), 1.0f));
+}
+
+TEST_F(RenderToolTest, JsonGoesWithList)
+{
+    const ProgramRun run = render({"--json"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("--json goes with --list"), std::string::npos) << run.err;
 }
 } // namespace

@@ -70,6 +70,11 @@ int run(int argc, const char* const* argv)
     HostedModule host;
     if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
+    if (options.list && options.json)
+    {
+        std::cout << ModuleListing::json(pluginPath, host.module(), host.parameters());
+        return ExitCode::ok;
+    }
     if (options.list)
     {
         std::cout << "Module:      " << pluginPath << "\n"
