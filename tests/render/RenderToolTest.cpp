@@ -228,6 +228,10 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
 {
     std::ofstream(at("not-a-picture.png")) << "this is text";
     std::ofstream(at("a-file")) << "a file, not a folder";
+    // A sequence whose first picture opens the input and whose second cannot
+    // be read once frames are being rendered.
+    ASSERT_TRUE(cv::imwrite(at("broken_01.png"), testPicture(16, 8, 1)));
+    std::ofstream(at("broken_02.png")) << "this is text";
     const ErrorCase cases[] = {
         {"unknown parameter",
          tinyDemo({"--set", "Num particlez=0.5"}),
@@ -252,6 +256,10 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
         {"missing input", {"--input", "{dir}/missing.png"}, 3, {"cannot read input", "no such file"}},
         {"undecodable input", {"{dir}/not-a-picture.png"}, 3, {"cannot read input", "not a picture"}},
         {"empty sequence", {"{dir}/none_####.png"}, 3, {"no files match"}},
+        {"unreadable picture in a sequence",
+         {"{dir}/broken_%02d.png", "--quiet"},
+         3,
+         {"cannot read input", "broken_02.png", "not a picture"}},
         {"unwritable picture", tinyDemo({"--output", "{dir}/a-file/out.png"}), 4, {"cannot write output"}},
         {"unwritable video", tinyDemo({"--output", "{dir}/a-file/out.mp4"}), 4, {"cannot write output"}},
         {"not a library", tinyDemo({"--plugin", "{dir}/a-file"}), 5, {"cannot load"}},
