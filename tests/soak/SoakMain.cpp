@@ -8,6 +8,7 @@
 // capture every frame). Phase 2: N cycles of instantiate-process-release
 // with several instances alive at once, rendered interleaved.
 #include "CommandLine.h"
+#include "DefaultModule.h"
 #include "EffectInstance.h"
 #include "HeadlessGLContext.h"
 #include "HostedModule.h"
@@ -49,7 +50,7 @@ int liveGLNames(GLuint upTo)
 int main(int argc, char** argv)
 {
     long frames = 100000, cycles = 500, alive = 16;
-    std::string plugin = SKEINFLY_MODULE_PATH;
+    std::string plugin = DefaultModule::path();
     CommandLine line("skeinfly-soak", "Drives the module for a long time as a host would and checks that neither "
                                       "resident memory nor live GL objects grow.");
     CLI::App& app = line.app();
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
     app.add_option("--instances", alive, "phase 2: instances alive at once (default 16)")
         ->type_name("N")
         ->check(CLI::Range(1L, 1000L));
-    line.addPlugin(plugin, "the module of this build");
+    line.addPlugin(plugin, plugin);
     std::string error;
     switch (line.parse(argc, argv, error))
     {

@@ -2,6 +2,7 @@
 // camera, a video, a picture or the demo picture, with the module's
 // parameters as controls. See LiveOptions for the command line (--help
 // prints it).
+#include "DefaultModule.h"
 #include "ExitCode.h"
 #include "HostedModule.h"
 #include "LiveInput.h"
@@ -18,10 +19,6 @@
 #include <memory>
 #include <string>
 
-#ifndef SKEINFLY_DEFAULT_PLUGIN
-#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
-#endif
-
 namespace
 {
 int fail(int code, const std::string& message)
@@ -34,7 +31,8 @@ int run(int argc, const char* const* argv)
 {
     LiveOptions options;
     std::string error;
-    switch (options.parse(argc, argv, SKEINFLY_DEFAULT_PLUGIN, error))
+    const std::string defaultPlugin = DefaultModule::path();
+    switch (options.parse(argc, argv, defaultPlugin, error))
     {
     case CommandLine::Outcome::run:
         break;
@@ -52,7 +50,7 @@ int run(int argc, const char* const* argv)
     }
 
     HostedModule host;
-    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
+    const std::string pluginPath = options.pluginPath.empty() ? defaultPlugin : options.pluginPath;
     if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
 

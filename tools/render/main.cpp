@@ -1,5 +1,6 @@
 // skeinfly-render: renders an FFGL 2.1 effect module headlessly. See
 // Options for the command line (--help prints it).
+#include "DefaultModule.h"
 #include "EffectInstance.h"
 #include "ExitCode.h"
 #include "FrameSink.h"
@@ -19,10 +20,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#ifndef SKEINFLY_DEFAULT_PLUGIN
-#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
-#endif
 
 namespace
 {
@@ -48,7 +45,8 @@ int run(int argc, const char* const* argv)
 {
     Options options;
     std::string error;
-    switch (options.parse(argc, argv, SKEINFLY_DEFAULT_PLUGIN, error))
+    const std::string defaultPlugin = DefaultModule::path();
+    switch (options.parse(argc, argv, defaultPlugin, error))
     {
     case CommandLine::Outcome::run:
         break;
@@ -57,7 +55,7 @@ int run(int argc, const char* const* argv)
     case CommandLine::Outcome::invalid:
         return fail(ExitCode::usage, error + " (see --help)");
     }
-    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
+    const std::string pluginPath = options.pluginPath.empty() ? defaultPlugin : options.pluginPath;
 
     // Output names are checked before anything slow happens.
     FrameSink sink;
