@@ -10,7 +10,7 @@ packages=(
   juce-modules-source libfreetype-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  binutils
+  binutils dpkg-dev unzip
   libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
 )
 

@@ -34,6 +34,9 @@ CommandLine::CommandLine(const std::string& program, const std::string& descript
     // Unknown options and stray arguments are collected and reported by
     // parse, in the words of the programs' own messages.
     parser.allow_extras();
+    // One syntax on every platform: on Windows CLI11 would otherwise take
+    // "/x" for an option, and an absolute path under Wine is such a word.
+    parser.allow_windows_style_options(false);
     parser.get_formatter()->column_width(30);
 }
 
