@@ -4,14 +4,15 @@
 // CPU time is the host thread's own; llvmpipe rasterises on threads of its
 // own, so "finish" 1 adds glFinish and its wall time is the frame with the
 // GPU work done.
-#include "HostFramebuffer.h"
-#include "InputTexture.h"
-#include "LoadedModule.h"
+#include "EffectInstance.h"
+#include "HostedModule.h"
 #include "Scenes.h"
 #include "SharedGLContext.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+
+#include <string>
 
 namespace
 {
@@ -32,40 +33,38 @@ void BM_Frame(benchmark::State& state)
     }
     // Names the GL implementation in the results (scripts/bench.sh shows it).
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    LoadedModule module;
-    if (!module.load(SKEINFLY_MODULE_PATH))
+    HostedModule module;
+    std::string error;
+    if (!module.open(SKEINFLY_MODULE_PATH, error))
     {
-        state.SkipWithError(module.error().c_str());
+        state.SkipWithError(error.c_str());
         return;
     }
-
-    HostFramebuffer host;
-    host.create(frameWidth, frameHeight);
-
-    InputTexture input;
-    scenes::busyInput(input, frameWidth, frameHeight, GL_LINEAR);
-
-    FFInstanceID instance = module.instantiate(frameWidth, frameHeight);
-    module.setParameter(instance, numParticlesParam, numParticles);
+    EffectInstance effect(module, "FrameBench", "1");
+    const cv::Size size(frameWidth, frameHeight);
+    if (effect.start(size, size, false, error) != EffectInstance::Start::ok)
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // Top row first, so upside down to GL, which no frame minds.
+    effect.upload(scenes::busyPicture(frameWidth, frameHeight).data);
+    effect.setParameter(numParticlesParam, numParticles);
     // The first frame captures; some more let the swarm settle.
     for (int frame = 0; frame < 60; ++frame)
-        module.processFrame(instance, input.record(), host.framebuffer());
-    module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
+        effect.processFrame();
+    effect.setParameter(updateParam, capture ? 1.0f : 0.0f);
     glFinish();
 
     for (auto _ : state)
     {
-        module.processFrame(instance, input.record(), host.framebuffer());
+        effect.processFrame();
         if (finish)
             glFinish();
     }
     glFinish();
-
-    module.deinstantiate(instance);
-    module.deinitialise();
+    effect.stop();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    host.release();
-    input.release();
 }
 } // namespace
 

@@ -10,8 +10,8 @@ packages=(
   juce-modules-source libfreetype-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
-  binutils
-  libglfw3-dev libimgui-dev nlohmann-json3-dev xvfb xauth xdotool
+  binutils dpkg-dev unzip
+  libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
 )
 
 missing=()

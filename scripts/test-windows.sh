@@ -3,7 +3,7 @@
 # llvmpipe through Wine's WGL: the host tests against the DLL (its export and
 # import tables, every code through plugMain, frames on a WGL context), then
 # the Windows renderer against this machine's Linux build (build/ must hold
-# it: scripts/test.sh builds it first).
+# it: scripts/test.sh builds it first), then the zip's contents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,3 +22,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   SKEINFLY_WINDOWS_RENDER="$PWD/build-windows/skeinfly-render.exe" \
     build/tests/render/render_tool_tests --gtest_filter="WindowsRender.*" --gtest_brief=1
 '
+
+echo "== the Windows zip"
+bash scripts/check-install.sh windows

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   scripts/test.sh          the full run that CI does: the test suite, a
-#                            short soak, the suite again under
+#                            short soak, the .deb installed and run from a
+#                            clean prefix, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
 #                            a bounded fuzz run, and the Windows build tested
 #                            under Wine
@@ -23,6 +24,9 @@ $quick && exit 0
 
 echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
 build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
+
+echo "== the .deb installed into a clean prefix"
+bash scripts/check-install.sh linux
 
 bash scripts/sanitize.sh
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -115,6 +116,14 @@ struct OutlineCase
     std::vector<cv::Rect> outlines;
     std::vector<float> lengths;
 };
+
+// The row's name, so that test names (and the CTest names made from them)
+// stay the same from build to build: gtest would otherwise print the row's
+// bytes, heap addresses among them.
+void PrintTo(const OutlineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::vector<OutlineCase> outlineCases()
 {

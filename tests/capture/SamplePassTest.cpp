@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -196,6 +197,12 @@ struct SampleSizeCase
     int width;
     int height;
 };
+
+// The row in words rather than gtest's byte dump, for the test's name.
+void PrintTo(const SampleSizeCase& c, std::ostream* out)
+{
+    *out << c.viewportWidth << "x" << c.viewportHeight << " at " << c.scale << ": " << c.width << "x" << c.height;
+}
 
 class SampleSizeTest : public testing::TestWithParam<SampleSizeCase>
 {

@@ -17,10 +17,15 @@
 
 namespace
 {
+std::vector<char> readFile(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<char> readModule()
 {
-    std::ifstream in(SKEINFLY_MODULE_PATH, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readFile(SKEINFLY_MODULE_PATH);
 }
 
 #if !defined(_WIN32)
@@ -79,6 +84,20 @@ TEST(ModuleFile, NeedsOnlyTheSystemsOwnDlls)
     {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
         EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << "the module needs " << name;
+    }
+}
+
+// Explorer's file properties and installers read the version resource: both
+// PE files carry the project's version there.
+TEST(ModuleFile, ModuleAndRendererCarryTheProjectVersion)
+{
+    for (const char* path : {SKEINFLY_MODULE_PATH, SKEINFLY_RENDER_EXE_PATH})
+    {
+        SCOPED_TRACE(path);
+        const PeTables tables = readPeTables(readFile(path));
+        ASSERT_TRUE(tables.valid);
+        EXPECT_EQ(versionText(tables.fileVersion), SKEINFLY_FILE_VERSION);
+        EXPECT_EQ(tables.productVersion, SKEINFLY_PROJECT_VERSION);
     }
 }
 #else

@@ -4,16 +4,17 @@
 // code passes through the counters below. (The GL driver's own malloc calls
 // are not counted: they are not the plug-in's; neither are the allocations
 // of the driver's threads.)
+#include "EffectInstance.h"
 #include "GLTest.h"
-#include "HostFramebuffer.h"
-#include "InputTexture.h"
-#include "LoadedModule.h"
+#include "HostedModule.h"
 #include "Scenes.h"
 
 #include <malloc.h>
 
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -140,23 +141,21 @@ protected:
         GLTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
-        host.create(width, height);
-        scenes::busyInput(input, width, height, GL_NEAREST);
-        instance = module.instantiate(width, height);
-        ASSERT_NE(instance, nullptr);
+        std::string error;
+        ASSERT_TRUE(module.open(SKEINFLY_MODULE_PATH, error)) << error;
+        effect = std::make_unique<EffectInstance>(module, "FrameAllocationTest", "1");
+        const cv::Size size(width, height);
+        ASSERT_EQ(effect->start(size, size, false, error, GL_NEAREST), EffectInstance::Start::ok) << error;
+        effect->upload(scenes::busyPicture(width, height).data);
     }
 
     void TearDown() override
     {
-        if (context().valid() && module.loaded())
+        if (context().valid())
         {
-            if (instance != nullptr)
-                module.deinstantiate(instance);
-            module.deinitialise();
+            effect.reset();
+            module.close();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            host.release();
-            input.release();
         }
         GLTest::TearDown();
     }
@@ -165,15 +164,13 @@ protected:
     void countedFrame()
     {
         counting = true;
-        const FFUInt32 result = module.processFrame(instance, input.record(), host.framebuffer());
+        const FFUInt32 result = effect->processFrame();
         counting = false;
         ASSERT_EQ(result, FF_SUCCESS);
     }
 
-    LoadedModule module;
-    FFInstanceID instance = nullptr;
-    HostFramebuffer host;
-    InputTexture input;
+    HostedModule module;
+    std::unique_ptr<EffectInstance> effect;
 };
 } // namespace
 
@@ -187,7 +184,7 @@ TEST_F(FrameAllocationTest, FramesWithoutACaptureAllocateNothing)
 
     for (float numParticles : {0.25f, 1.0f, 0.0f})
     {
-        module.setParameter(instance, numParticlesParam, numParticles);
+        effect->setParameter(numParticlesParam, numParticles);
         allocations = 0;
         for (int frame = 0; frame < 20; ++frame)
             countedFrame();
@@ -197,7 +194,7 @@ TEST_F(FrameAllocationTest, FramesWithoutACaptureAllocateNothing)
 
 TEST_F(FrameAllocationTest, RepeatedCapturesOfTheSamePictureDoNotGrowMemory)
 {
-    module.setParameter(instance, updateParam, 1.0f);
+    effect->setParameter(updateParam, 1.0f);
     countedFrame();
     liveBytes = 0;
     countedFrame();

@@ -3,10 +3,11 @@
 // snapshots, looks and messages are checked. Skipped, with the reason, on a
 // machine without xvfb-run.
 #include "DemoPicture.h"
+#include "HostedModule.h"
 #include "Look.h"
 #include "OutlineShare.h"
+#include "ProgramInfo.h"
 #include "ProgramRun.h"
-#include "RenderHost.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -114,12 +115,12 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
 
     // The saved look reads back as what the script set, and the bad look
     // left it so.
-    RenderHost host;
+    HostedModule host;
     std::string error;
-    ASSERT_TRUE(host.openModule(SKEINFLY_MODULE_PATH, error)) << error;
+    ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
     std::vector<std::pair<FFUInt32, float>> saved, after;
-    ASSERT_TRUE(Look::load(at("look.json"), host.moduleIdentifier(), host.parameters(), saved, error)) << error;
-    ASSERT_TRUE(Look::load(at("after.json"), host.moduleIdentifier(), host.parameters(), after, error)) << error;
+    ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
+    ASSERT_TRUE(Look::load(at("after.json"), host.identifier(), host.parameters(), after, error)) << error;
     EXPECT_EQ(saved, after);
     ASSERT_EQ(saved.size(), host.parameters().size());
     for (std::size_t i = 0; i < saved.size(); ++i)
@@ -134,7 +135,7 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
         live({"--demo", "--size", "64x36", "--preset", at("look.json"), "--script", at("again.txt")}, "again");
     ASSERT_EQ(again.exitCode, 0) << again.command << "\n" << again.err;
     std::vector<std::pair<FFUInt32, float>> reloaded;
-    ASSERT_TRUE(Look::load(at("again.json"), host.moduleIdentifier(), host.parameters(), reloaded, error)) << error;
+    ASSERT_TRUE(Look::load(at("again.json"), host.identifier(), host.parameters(), reloaded, error)) << error;
     EXPECT_EQ(reloaded, saved);
     // The renderer takes the look as it is.
     ProgramRun render(SKEINFLY_RENDER_PATH,
@@ -169,6 +170,9 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
         {"value out of range", {"--preset", at("range.json")}, 2, "\"Speed\" = -1 is out of its range 0 to 1"},
         {"malformed look", {"--preset", at("malformed.json")}, 2, "not a JSON file"},
         {"unknown option", {"--colour"}, 2, "unknown option --colour"},
+        // The renderer's limit, defined once for both programs.
+        {"size beyond the limit", {"--size", "16385x9"}, 2, "--size: wants WIDTHxHEIGHT (1 to 16384 each)"},
+        {"unknown parameter to set", {"--set", "Speeed=1"}, 2, "unknown parameter \"Speeed\""},
         {"two inputs", {"--demo", "--camera", "0"}, 2, "give one input"},
         {"unknown script command", {"--script", at("script.txt")}, 2, "unknown command \"dance\""},
         {"missing module", {"--plugin", at("missing.so")}, 5, "missing.so"},
@@ -189,6 +193,24 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
 
 namespace
 {
+TEST_F(LiveToolTest, BothHostsTellTheProjectVersionAndTheirOptions)
+{
+    for (const char* program : {SKEINFLY_LIVE_PATH, SKEINFLY_RENDER_PATH})
+    {
+        SCOPED_TRACE(program);
+        const std::string name = fs::path(program).filename().string();
+        ProgramRun version(program, {"--version"}, folder.string(), "version");
+        version.wait();
+        EXPECT_EQ(version.exitCode, 0) << version.err;
+        EXPECT_EQ(version.out, name + " " + ProgramInfo::version + "\n");
+        ProgramRun help(program, {"--help"}, folder.string(), "help");
+        help.wait();
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        for (const char* shared : {"--plugin PATH", "--size WxH", "--preset FILE", "--set NAME=VALUE", "--version"})
+            EXPECT_NE(help.out.find(shared), std::string::npos) << shared << "\n" << help.out;
+    }
+}
+
 TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
 {
     SKIP_WITHOUT_XVFB();

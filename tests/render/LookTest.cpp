@@ -2,8 +2,8 @@
 // skeinfly-render --preset end to end: a look renders as the same --set
 // values do, and a bad look is refused with one message and exit code 2.
 #include "Look.h"
+#include "HostedModule.h"
 #include "ProgramRun.h"
-#include "RenderHost.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -30,7 +30,7 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::string error;
-        ASSERT_TRUE(host.openModule(SKEINFLY_MODULE_PATH, error)) << error;
+        ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
         for (const auto& p : host.parameters())
             defaults.push_back(p.defaultValue);
     }
@@ -54,7 +54,7 @@ protected:
         return ProgramRun(SKEINFLY_RENDER_PATH, arguments, folder.string(), tag);
     }
 
-    RenderHost host;
+    HostedModule host;
     std::vector<float> defaults;
     fs::path folder;
 };
@@ -67,13 +67,13 @@ TEST_F(LookTest, ALookReadsBackAsTheValuesItWasSavedWith)
     values[indexOf("Blend")] = 1.0f;
     values[indexOf("Auto update")] = 1.0f;
     values[indexOf("Color 2")] = 0.3333333f;
-    const std::string text = Look::write(host.moduleIdentifier(), host.moduleName(), host.parameters(), values);
+    const std::string text = Look::write(host.identifier(), host.name(), host.parameters(), values);
     EXPECT_NE(text.find("\"identifier\": \"QSfw\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"element\": \"Add\""), std::string::npos) << text;
 
     std::vector<std::pair<FFUInt32, float>> read;
     std::string error;
-    ASSERT_TRUE(Look::read(text, host.moduleIdentifier(), host.parameters(), read, error)) << error;
+    ASSERT_TRUE(Look::read(text, host.identifier(), host.parameters(), read, error)) << error;
     ASSERT_EQ(read.size(), host.parameters().size());
     for (std::size_t i = 0; i < read.size(); ++i)
     {
@@ -144,9 +144,7 @@ TEST_F(LookTest, APresetRendersAsTheSameSetOptionsDo)
     values[indexOf("Content Alpha")] = 0.9f;
     values[indexOf("Blend")] = 1.0f;
     std::string error;
-    ASSERT_TRUE(
-        Look::save(at("look.json"), host.moduleIdentifier(), host.moduleName(), host.parameters(), values, error))
-        << error;
+    ASSERT_TRUE(Look::save(at("look.json"), host.identifier(), host.name(), host.parameters(), values, error)) << error;
     const std::vector<std::string> common = {"--demo", "--size", "160x90", "--frames", "8", "--quiet"};
     auto with = [&](std::vector<std::string> extra, const std::string& output)
     {

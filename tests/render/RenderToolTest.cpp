@@ -3,6 +3,7 @@
 #include "ExpectedParameters.h"
 #include "ProgramRun.h"
 
+#include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -10,66 +11,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// One parameter row of --list and the element rows under it.
-struct ListedParameter
+// The listing for scripts, --list --json; null when the output is no JSON.
+nlohmann::json jsonListing(const std::string& out)
 {
-    std::string name;
-    int type = -1;
-    float defaultValue = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 0.0f;
-    std::vector<std::pair<std::string, float>> elements;
-};
+    nlohmann::json listing = nlohmann::json::parse(out, nullptr, false);
+    return listing.is_discarded() ? nlohmann::json() : listing;
+}
 
-// Parameter rows read: index, quoted name, type name with its code in
-// brackets, default, "MIN to MAX"; element rows: element N: "NAME" = VALUE.
-std::map<int, ListedParameter> listedParameters(const std::string& listing)
+std::vector<std::pair<std::string, float>> listedElements(const nlohmann::json& parameter)
 {
-    std::map<int, ListedParameter> rows;
-    ListedParameter* last = nullptr;
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);)
-    {
-        const auto open = line.find('"');
-        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
-        if (close == std::string::npos)
-            continue;
-        const std::string name = line.substr(open + 1, close - open - 1);
-        if (line.rfind("        element ", 0) == 0 && last != nullptr)
-        {
-            const auto equals = line.find("= ", close);
-            if (equals != std::string::npos)
-                last->elements.emplace_back(name, std::stof(line.substr(equals + 2)));
-            continue;
-        }
-        const auto code = line.find('(', close);
-        const auto codeEnd = code == std::string::npos ? code : line.find(')', code);
-        if (line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2])) ||
-            codeEnd == std::string::npos)
-            continue;
-        ListedParameter row;
-        row.name = name;
-        row.type = std::stoi(line.substr(code + 1, codeEnd - code - 1));
-        std::istringstream rest(line.substr(codeEnd + 1));
-        std::string defaultValue, minimum, to, maximum;
-        rest >> defaultValue >> minimum >> to >> maximum;
-        row.defaultValue = std::stof(defaultValue);
-        row.minimum = std::stof(minimum);
-        row.maximum = std::stof(maximum);
-        last = &(rows[std::stoi(line.substr(2))] = row);
-    }
-    return rows;
+    std::vector<std::pair<std::string, float>> elements;
+    for (const auto& element : parameter["elements"])
+        elements.emplace_back(element["name"].get<std::string>(), element["value"].get<float>());
+    return elements;
 }
 
 // Skips (never passes) a test on a machine where the renderer finds no
@@ -146,27 +108,44 @@ protected:
 
 TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
 {
-    const ProgramRun run = render({"--list"});
+    const ProgramRun run = render({"--list", "--json"});
     EXPECT_RUN_OK(run);
-    for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
-                             "Version:     1.1", "About:       Tesselwerk", "Parameters:  32"})
-        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    const nlohmann::json listing = jsonListing(run.out);
+    ASSERT_TRUE(listing.is_object()) << run.out;
+    const nlohmann::json identity = {{"name", "Skeinfly"},   {"identifier", "QSfw"}, {"type", "effect"},
+                                     {"api", "2.1"},         {"version", "1.1"},     {"description", ""},
+                                     {"about", "Tesselwerk"}};
+    EXPECT_EQ(listing["identity"], identity);
+    EXPECT_EQ(listing["inputs"], nlohmann::json({{"minimum", 1}, {"maximum", 1}}));
+    EXPECT_EQ(listing["hostTime"], true);
 
-    auto rows = listedParameters(run.out);
-    ASSERT_EQ(rows.size(), 32u) << run.out;
-    for (int i = 0; i < 32; ++i)
+    const nlohmann::json& parameters = listing["parameters"];
+    ASSERT_EQ(parameters.size(), 32u) << run.out;
+    for (std::size_t i = 0; i < 32; ++i)
     {
         SCOPED_TRACE("parameter " + std::to_string(i));
-        const auto& listed = rows[i];
-        const auto& wanted = expected::parameters[static_cast<std::size_t>(i)];
-        EXPECT_EQ(listed.name, wanted.name);
-        EXPECT_EQ(listed.type, static_cast<int>(wanted.type));
-        EXPECT_FLOAT_EQ(listed.defaultValue, wanted.defaultValue);
-        EXPECT_FLOAT_EQ(listed.minimum, wanted.minimum);
-        EXPECT_FLOAT_EQ(listed.maximum, wanted.maximum);
-        // The listing prints each value so that it reads back as the same float.
-        EXPECT_EQ(listed.elements, wanted.elements);
+        const nlohmann::json& listed = parameters[i];
+        const auto& wanted = expected::parameters[i];
+        EXPECT_EQ(listed["index"], i);
+        EXPECT_EQ(listed["name"], wanted.name);
+        EXPECT_EQ(listed["typeCode"], wanted.type);
+        EXPECT_FLOAT_EQ(listed["default"].get<float>(), wanted.defaultValue);
+        EXPECT_FLOAT_EQ(listed["minimum"].get<float>(), wanted.minimum);
+        EXPECT_FLOAT_EQ(listed["maximum"].get<float>(), wanted.maximum);
+        EXPECT_EQ(listed["visible"], true);
+        // Each value is written so that it reads back as the same float.
+        EXPECT_EQ(listedElements(listed), wanted.elements);
     }
+}
+
+TEST_F(RenderToolTest, ListForPeopleShowsTheSameIdentityAndTable)
+{
+    const ProgramRun run = render({"--list"});
+    EXPECT_RUN_OK(run);
+    for (const char* part :
+         {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1", "Version:     1.1",
+          "About:       Tesselwerk", "Parameters:  32", "\"Num particles\"", "element 1: \"Add\" = 1"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
 TEST_F(RenderToolTest, DemoRenderWritesEveryKindOfOutput)
@@ -249,6 +228,10 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
 {
     std::ofstream(at("not-a-picture.png")) << "this is text";
     std::ofstream(at("a-file")) << "a file, not a folder";
+    // A sequence whose first picture opens the input and whose second cannot
+    // be read once frames are being rendered.
+    ASSERT_TRUE(cv::imwrite(at("broken_01.png"), testPicture(16, 8, 1)));
+    std::ofstream(at("broken_02.png")) << "this is text";
     const ErrorCase cases[] = {
         {"unknown parameter",
          tinyDemo({"--set", "Num particlez=0.5"}),
@@ -264,12 +247,19 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
         {"event past the end", tinyDemo({"--event", "update@2"}), 2, {"past the last frame"}},
         {"not a number", tinyDemo({"--set", "Speed=fast"}), 2, {"\"fast\" is not a number"}},
         {"unknown option", tinyDemo({"--colour"}), 2, {"unknown option --colour"}},
+        {"size beyond the limit", tinyDemo({"--size", "16385x9"}), 2, {"--size: wants WIDTHxHEIGHT (1 to 16384 each)"}},
+        {"frames out of range", tinyDemo({"--frames", "0"}), 2, {"--frames", "1 to 1000000"}},
+        {"two inputs", {"{dir}/a.png", "{dir}/b.png"}, 2, {"one input only"}},
         {"no input", {"--frames", "1"}, 2, {"no input"}},
         {"printf directive in a name", tinyDemo({"--output", "{dir}/out_%s.png"}), 2, {"only %d, %0Nd"}},
         {"unknown output format", tinyDemo({"--output", "{dir}/out.xyz"}), 2, {"cannot tell the output format"}},
         {"missing input", {"--input", "{dir}/missing.png"}, 3, {"cannot read input", "no such file"}},
         {"undecodable input", {"{dir}/not-a-picture.png"}, 3, {"cannot read input", "not a picture"}},
         {"empty sequence", {"{dir}/none_####.png"}, 3, {"no files match"}},
+        {"unreadable picture in a sequence",
+         {"{dir}/broken_%02d.png", "--quiet"},
+         3,
+         {"cannot read input", "broken_02.png", "not a picture"}},
         {"unwritable picture", tinyDemo({"--output", "{dir}/a-file/out.png"}), 4, {"cannot write output"}},
         {"unwritable video", tinyDemo({"--output", "{dir}/a-file/out.mp4"}), 4, {"cannot write output"}},
         {"not a library", tinyDemo({"--plugin", "{dir}/a-file"}), 5, {"cannot load"}},
@@ -352,10 +342,26 @@ TEST_F(RenderToolTest, PassThroughCopiesEveryFrameOfASequence)
 
 TEST_F(RenderToolTest, ListWorksForAnyEffect)
 {
-    const ProgramRun run = render({"--list", "--plugin", PASSTHROUGH_PATH});
+    const ProgramRun run = render({"--list", "--json", "--plugin", PASSTHROUGH_PATH});
     EXPECT_RUN_OK(run);
-    for (const char* part :
-         {"Name:        Pass-through", "Parameters:  1", "\"Flip\"", "option (11)", "element 1: \"Vertical\" = 1"})
-        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    const nlohmann::json listing = jsonListing(run.out);
+    ASSERT_TRUE(listing.is_object()) << run.out;
+    EXPECT_EQ(listing["module"], PASSTHROUGH_PATH);
+    EXPECT_EQ(listing["identity"]["name"], "Pass-through");
+    ASSERT_EQ(listing["parameters"].size(), 1u) << run.out;
+    const nlohmann::json& flip = listing["parameters"][0];
+    EXPECT_EQ(flip["name"], "Flip");
+    EXPECT_EQ(flip["type"], "option");
+    EXPECT_EQ(flip["typeCode"], 11);
+    const auto elements = listedElements(flip);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[1], std::make_pair(std::string("Vertical"), 1.0f));
+}
+
+TEST_F(RenderToolTest, JsonGoesWithList)
+{
+    const ProgramRun run = render({"--json"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("--json goes with --list"), std::string::npos) << run.err;
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "OutlineShare.h"
 #include "ProgramRun.h"
 
+#include <nlohmann/json.hpp>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -73,30 +75,26 @@ protected:
     fs::path folder;
 };
 
-// The listing without its first line, which names the module file.
-std::string withoutModuleLine(const std::string& listing)
+// The listing for scripts without the module's file name, which differs.
+nlohmann::json withoutModuleFile(const std::string& listing)
 {
-    std::istringstream lines(listing);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("Module:", 0) != 0)
-            out += line + "\n";
-    }
-    return out;
+    nlohmann::json parsed = nlohmann::json::parse(listing, nullptr, false);
+    if (parsed.is_object())
+        parsed.erase("module");
+    return parsed;
 }
 
 } // namespace
 
 TEST_F(WindowsRender, ListsTheSameIdentityAndParameters)
 {
-    const ProgramRun here = linux({"--list"}, "linux-list");
-    const ProgramRun there = windows({"--list"}, "windows-list");
+    const ProgramRun here = linux({"--list", "--json"}, "linux-list");
+    const ProgramRun there = windows({"--list", "--json"}, "windows-list");
     ASSERT_EQ(here.exitCode, 0) << here.err;
     ASSERT_EQ(there.exitCode, 0) << there.command << "\n" << there.err;
-    EXPECT_EQ(withoutModuleLine(there.out), withoutModuleLine(here.out));
+    const nlohmann::json listing = withoutModuleFile(here.out);
+    ASSERT_TRUE(listing.is_object()) << here.out;
+    EXPECT_EQ(withoutModuleFile(there.out), listing) << there.out;
 }
 
 TEST_F(WindowsRender, DrawsThePictureAsHereAndTheSwarmOnItsOutlines)

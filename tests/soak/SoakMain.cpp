@@ -2,14 +2,16 @@
 // checks that nothing grows: resident memory and live GL objects.
 //
 //   skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]
+//   (--help describes them)
 //
 // Phase 1: one instance, N frames at 640 x 360 with "Auto update" on (a
 // capture every frame). Phase 2: N cycles of instantiate-process-release
 // with several instances alive at once, rendered interleaved.
+#include "CommandLine.h"
+#include "DefaultModule.h"
+#include "EffectInstance.h"
 #include "HeadlessGLContext.h"
-#include "HostFramebuffer.h"
-#include "InputTexture.h"
-#include "LoadedModule.h"
+#include "HostedModule.h"
 #include "TestPicture.h"
 
 #include <epoxy/gl.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,36 +45,35 @@ int liveGLNames(GLuint upTo)
                 glIsProgram(name) + glIsShader(name) + glIsVertexArray(name);
     return live;
 }
-
-bool parseCount(const char* text, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     long frames = 100000, cycles = 500, alive = 16;
-    std::string plugin = SKEINFLY_MODULE_PATH;
-    for (int i = 1; i < argc; ++i)
+    std::string plugin = DefaultModule::path();
+    CommandLine line("skeinfly-soak", "Drives the module for a long time as a host would and checks that neither "
+                                      "resident memory nor live GL objects grow.");
+    CLI::App& app = line.app();
+    app.add_option("--frames", frames, "phase 1: frames of one instance with a capture each (default 100000)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--cycles", cycles, "phase 2: cycles of instantiate, process, release (default 500)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--instances", alive, "phase 2: instances alive at once (default 16)")
+        ->type_name("N")
+        ->check(CLI::Range(1L, 1000L));
+    line.addPlugin(plugin, plugin);
+    std::string error;
+    switch (line.parse(argc, argv, error))
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--frames" && hasValue && parseCount(argv[i + 1], frames))
-            ++i;
-        else if (arg == "--cycles" && hasValue && parseCount(argv[i + 1], cycles))
-            ++i;
-        else if (arg == "--instances" && hasValue && parseCount(argv[i + 1], alive) && alive > 0)
-            ++i;
-        else if (arg == "--plugin" && hasValue)
-            plugin = argv[++i];
-        else
-        {
-            std::fprintf(stderr, "usage: skeinfly-soak [--frames N] [--cycles N] [--instances N] [--plugin PATH]\n");
-            return 2;
-        }
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
+        return 0;
+    case CommandLine::Outcome::invalid:
+        std::fprintf(stderr, "skeinfly-soak: %s (see --help)\n", error.c_str());
+        return 2;
     }
 
     HeadlessGLContext context;
@@ -80,54 +82,53 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeinfly-soak: no OpenGL context: %s\n", context.error().c_str());
         return 1;
     }
-    LoadedModule module;
-    if (!module.load(plugin))
+    HostedModule module;
+    if (!module.open(plugin, error))
     {
-        std::fprintf(stderr, "skeinfly-soak: %s\n", module.error().c_str());
+        std::fprintf(stderr, "skeinfly-soak: %s\n", error.c_str());
         return 1;
     }
 
     constexpr int width = 640, height = 360;
-    HostFramebuffer target;
-    target.create(width, height);
+    const cv::Size size(width, height);
     // Many shapes, so that every capture has real work to do.
-    InputTexture inputTexture;
-    inputTexture.create(
+    const TestPicture picture =
         TestPicture(width, height, TestPicture::black)
-            .paint([](int x, int y) { return ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4; }),
-        GL_LINEAR);
-    const FFGLTextureStruct& input = inputTexture.record();
+            .paint([](int x, int y) { return ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4; });
     const GLuint namesBefore = 64;
     const int liveBefore = liveGLNames(namesBefore + 4096);
     bool failed = false;
 
     // Phase 1: a capture every frame.
-    FFInstanceID instance = module.instantiate(width, height);
-    if (instance == nullptr)
-    {
-        std::fprintf(stderr, "skeinfly-soak: the module refused to instantiate\n");
-        return 1;
-    }
-    module.setParameter(instance, 9, 1.0f); // Auto update
     long warmRss = 0;
-    for (long f = 0; f < frames; ++f)
+    long frameRss = 0;
     {
-        module.setTime(instance, static_cast<double>(f) / 60.0);
-        if (module.processFrame(instance, input, target.framebuffer()) != FF_SUCCESS)
+        EffectInstance effect(module, "skeinfly-soak", "1");
+        if (effect.start(size, size, false, error) != EffectInstance::Start::ok)
         {
-            std::fprintf(stderr, "skeinfly-soak: frame %ld failed\n", f);
-            failed = true;
-            break;
+            std::fprintf(stderr, "skeinfly-soak: %s\n", error.c_str());
+            return 1;
         }
-        if (f == std::min(frames - 1, 200L))
+        effect.upload(picture.rgba().data());
+        effect.setParameter(9, 1.0f); // Auto update
+        for (long f = 0; f < frames; ++f)
         {
-            glFinish();
-            warmRss = residentKiB();
+            effect.setTime(static_cast<double>(f) / 60.0);
+            if (effect.processFrame() != FF_SUCCESS)
+            {
+                std::fprintf(stderr, "skeinfly-soak: frame %ld failed\n", f);
+                failed = true;
+                break;
+            }
+            if (f == std::min(frames - 1, 200L))
+            {
+                glFinish();
+                warmRss = residentKiB();
+            }
         }
+        glFinish();
+        frameRss = residentKiB();
     }
-    glFinish();
-    const long frameRss = residentKiB();
-    module.deinstantiate(instance);
     std::printf("frames: %ld with a capture each; resident memory %ld KiB after warm-up, %ld KiB at the end\n", frames,
                 warmRss, frameRss);
     // Allow for allocator and driver noise, not for growth per frame.
@@ -137,30 +138,41 @@ int main(int argc, char** argv)
         failed = true;
     }
 
-    // Phase 2: many instances made, rendered interleaved and released.
+    // Phase 2: many instances made, rendered interleaved and released. Each
+    // keeps its input and framebuffer across the cycles, as a host's layers
+    // do when their effect is swapped.
+    std::vector<std::unique_ptr<EffectInstance>> layers;
+    for (long k = 0; k < alive; ++k)
+    {
+        layers.push_back(std::make_unique<EffectInstance>(module, "skeinfly-soak", "1"));
+        if (layers.back()->start(size, size, false, error) != EffectInstance::Start::ok)
+        {
+            std::fprintf(stderr, "skeinfly-soak: %s\n", error.c_str());
+            return 1;
+        }
+        layers.back()->upload(picture.rgba().data());
+        layers.back()->deinstantiate();
+    }
     long cycleRss = 0;
     const long firstCheck = std::min(cycles - 1, 20L);
     for (long c = 0; c < cycles; ++c)
     {
-        std::vector<FFInstanceID> instances;
         for (long k = 0; k < alive; ++k)
         {
-            FFInstanceID made = module.instantiate(width, height);
-            if (made == nullptr)
+            if (!layers[static_cast<std::size_t>(k)]->instantiate(error))
             {
                 std::fprintf(stderr, "skeinfly-soak: instantiation %ld of cycle %ld failed\n", k, c);
                 failed = true;
                 break;
             }
-            module.setParameter(made, 5, static_cast<float>(k + 1) / static_cast<float>(alive));
-            instances.push_back(made);
+            layers[static_cast<std::size_t>(k)]->setParameter(5, static_cast<float>(k + 1) / static_cast<float>(alive));
         }
         for (int f = 0; f < 3; ++f)
-            for (FFInstanceID made : instances)
-                if (module.processFrame(made, input, target.framebuffer()) != FF_SUCCESS)
+            for (const auto& layer : layers)
+                if (layer->id() != nullptr && layer->processFrame() != FF_SUCCESS)
                     failed = true;
-        for (FFInstanceID made : instances)
-            module.deinstantiate(made);
+        for (const auto& layer : layers)
+            layer->deinstantiate();
         if (c == firstCheck)
         {
             glFinish();
@@ -169,7 +181,8 @@ int main(int argc, char** argv)
     }
     glFinish();
     const long endRss = residentKiB();
-    module.callUInt(FF_DEINITIALISE);
+    layers.clear();
+    module.close();
     std::printf("cycles: %ld of %ld instances; resident memory %ld KiB after warm-up, %ld KiB at the end\n", cycles,
                 alive, cycleRss, endRss);
     if (cycles > 40 && endRss - cycleRss > 16 * 1024)

@@ -1,17 +1,18 @@
 // skeinfly-live's command line.
 #pragma once
 
+#include "CommandLine.h"
+
 #include <string>
+#include <vector>
 
 class LiveOptions
 {
 public:
-    // False with error set for an unknown option, a missing or malformed
-    // value, or two inputs.
-    bool parse(int argc, const char* const* argv, std::string& error);
-    static std::string usage(const std::string& defaultPlugin);
+    // run, done (help or version printed) or invalid (error set: an unknown
+    // option, a missing or malformed value, or two inputs).
+    CommandLine::Outcome parse(int argc, const char* const* argv, const std::string& defaultPlugin, std::string& error);
 
-    bool help = false;
     bool demo = false;
     bool debugState = false;
     std::string pluginPath;
@@ -21,6 +22,7 @@ public:
     int height = 0;
     int monitor = 0; // full screen goes to this monitor
     std::string preset;
+    std::vector<std::string> sets; // "NAME=VALUE", over the preset's values
     std::string record;
     std::string script;
     std::string snapshotFolder = ".";

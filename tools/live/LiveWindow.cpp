@@ -4,6 +4,7 @@
 #include "GLStateCheck.h"
 #include "Look.h"
 #include "ParameterPlan.h"
+#include "ProgramInfo.h"
 
 #include <epoxy/gl.h>
 
@@ -36,8 +37,9 @@ void keyCallback(GLFWwindow* window, int key, int, int action, int)
 }
 } // namespace
 
-LiveWindow::LiveWindow(RenderHost& module, LiveInput& source, const LiveOptions& chosen)
-    : host(module), input(source), options(chosen)
+LiveWindow::LiveWindow(const HostedModule& module, LiveInput& source, const LiveOptions& chosen)
+    : host(module), input(source), options(chosen), stage(module, "skeinfly-live", ProgramInfo::version),
+      bracket(chosen.debugState)
 {
 }
 
@@ -76,7 +78,7 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     const int pictureWidth = std::max(320, static_cast<int>(outputSize.width * scale));
     const int pictureHeight = std::max(240, static_cast<int>(outputSize.height * scale));
     window = glfwCreateWindow(pictureWidth + panelWidth, pictureHeight + statusHeight,
-                              ("skeinfly-live: " + host.moduleName()).c_str(), nullptr, nullptr);
+                              ("skeinfly-live: " + host.name()).c_str(), nullptr, nullptr);
     if (window == nullptr)
     {
         const char* reason = nullptr;
@@ -90,9 +92,16 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     // Ours first: Dear ImGui chains to the callback it finds.
     glfwSetKeyCallback(window, keyCallback);
 
-    if (!stage.start(host.module(), input.size(), outputSize, error))
+    switch (stage.start(input.size(), outputSize, false, error))
+    {
+    case EffectInstance::Start::ok:
+        break;
+    case EffectInstance::Start::graphics:
+        return ExitCode::graphics;
+    case EffectInstance::Start::refused:
+        error = "the module refused to instantiate (code 18 answered failure)";
         return ExitCode::module;
-    stage.checkState(options.debugState);
+    }
     panel.attach(host.parameters());
     for (const auto& [index, value] : look)
         panel.set(index, value);
@@ -195,7 +204,7 @@ void LiveWindow::snapshot(const std::string& path)
 void LiveWindow::saveLook(const std::string& path)
 {
     std::string error;
-    if (Look::save(path, host.moduleIdentifier(), host.moduleName(), panel.parameters(), panel.values(), error))
+    if (Look::save(path, host.identifier(), host.name(), panel.parameters(), panel.values(), error))
         message("look saved to " + path);
     else
         message(error);
@@ -205,7 +214,7 @@ void LiveWindow::loadLook(const std::string& path)
 {
     std::vector<std::pair<FFUInt32, float>> values;
     std::string error;
-    if (!Look::load(path, host.moduleIdentifier(), host.parameters(), values, error))
+    if (!Look::load(path, host.identifier(), host.parameters(), values, error))
         return message("look not loaded: " + error);
     for (const auto& [index, value] : values)
         panel.set(index, value);
@@ -215,8 +224,12 @@ void LiveWindow::loadLook(const std::string& path)
 void LiveWindow::reinstantiate()
 {
     std::string error;
-    if (!stage.reinstantiate(panel.values(), error))
-        return status.failure(error);
+    // Code 19, then a new instance with every value sent again.
+    if (!stage.instantiate(error))
+        return status.failure("the module refused to instantiate again (code 18 answered failure)");
+    const std::vector<float> values = panel.values();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        stage.setParameter(static_cast<FFUInt32>(i), values[i]);
     panel.resendAll();
     message("effect instantiated again");
 }
@@ -290,7 +303,7 @@ void LiveWindow::drawPanel(int width, int height)
     {
         ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width - panelWidth), 0.0f));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(panelWidth), static_cast<float>(height - statusHeight)));
-        ImGui::Begin(host.moduleName().c_str(), nullptr, fixed);
+        ImGui::Begin(host.name().c_str(), nullptr, fixed);
         ImGui::PushItemWidth(200.0f);
         panel.draw();
         ImGui::Separator();
@@ -337,7 +350,7 @@ void LiveWindow::frame()
         }
         for (const auto& [index, text] : panel.takeTextChanges())
             stage.setText(index, text);
-        if (stage.render(panel.takeChanges(), effectTime, milliseconds, error))
+        if (stage.renderFrame(panel.takeChanges(), effectTime, milliseconds, error, &bracket))
             status.clearFailure();
         else if (error != status.failureText())
         {
@@ -345,7 +358,7 @@ void LiveWindow::frame()
             std::cerr << "skeinfly-live: " << error << "\n";
             status.failure(error);
         }
-        for (const auto& change : stage.stateChanges())
+        for (const auto& change : bracket.stateChanges())
             std::cerr << "skeinfly-live: the effect left " << change << "\n";
         effectTime += 1.0 / input.rate();
     }

@@ -4,13 +4,14 @@
 // recording and the script.
 #pragma once
 
-#include "EffectStage.h"
+#include "EffectInstance.h"
 #include "FrameRecorder.h"
+#include "HostedModule.h"
+#include "LiveFrameBracket.h"
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
 #include "ParameterPanel.h"
-#include "RenderHost.h"
 #include "StatusLine.h"
 
 #include <string>
@@ -22,7 +23,7 @@ struct GLFWwindow;
 class LiveWindow
 {
 public:
-    LiveWindow(RenderHost& module, LiveInput& input, const LiveOptions& options);
+    LiveWindow(const HostedModule& module, LiveInput& input, const LiveOptions& options);
     ~LiveWindow();
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;
@@ -49,12 +50,13 @@ private:
     void toggleFullScreen();
     void message(const std::string& text);
 
-    RenderHost& host;
+    const HostedModule& host;
     LiveInput& input;
     const LiveOptions& options;
     GLFWwindow* window = nullptr;
     bool imguiReady = false;
-    EffectStage stage;
+    EffectInstance stage;
+    LiveFrameBracket bracket;
     ParameterPanel panel;
     StatusLine status;
     FrameRecorder recorder;

@@ -1,13 +1,16 @@
 // skeinfly-live: runs an FFGL 2.1 effect module live in a window on a
 // camera, a video, a picture or the demo picture, with the module's
-// parameters as controls. See LiveOptions::usage for the command line.
+// parameters as controls. See LiveOptions for the command line (--help
+// prints it).
+#include "DefaultModule.h"
 #include "ExitCode.h"
+#include "HostedModule.h"
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
 #include "LiveWindow.h"
 #include "Look.h"
-#include "RenderHost.h"
+#include "ParameterPlan.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -15,10 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-
-#ifndef SKEINFLY_DEFAULT_PLUGIN
-#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
-#endif
 
 namespace
 {
@@ -32,12 +31,15 @@ int run(int argc, const char* const* argv)
 {
     LiveOptions options;
     std::string error;
-    if (!options.parse(argc, argv, error))
-        return fail(ExitCode::usage, error + " (see --help)");
-    if (options.help)
+    const std::string defaultPlugin = DefaultModule::path();
+    switch (options.parse(argc, argv, defaultPlugin, error))
     {
-        std::cout << LiveOptions::usage(SKEINFLY_DEFAULT_PLUGIN);
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
         return ExitCode::ok;
+    case CommandLine::Outcome::invalid:
+        return fail(ExitCode::usage, error + " (see --help)");
     }
     std::unique_ptr<LiveScript> script;
     if (!options.script.empty())
@@ -47,9 +49,9 @@ int run(int argc, const char* const* argv)
             return fail(ExitCode::usage, error);
     }
 
-    RenderHost host;
-    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
-    if (!host.openModule(pluginPath, error))
+    HostedModule host;
+    const std::string pluginPath = options.pluginPath.empty() ? defaultPlugin : options.pluginPath;
+    if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
 
     LiveInput input;
@@ -67,14 +69,19 @@ int run(int argc, const char* const* argv)
         input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
 
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() && !Look::load(options.preset, host.moduleIdentifier(), host.parameters(), look, error))
+    if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
         return fail(ExitCode::usage, "--preset " + error);
+    // --set over the look's values, read as the renderer reads them.
+    ParameterPlan start;
+    if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))
+        return fail(ExitCode::usage, error);
+    look = start.changes(0);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
-    std::cerr << "skeinfly-live: " << host.moduleName() << " on " << input.describe() << "\n";
+    std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";
     return window.run(script.get());
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ModuleListing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -9,6 +11,18 @@ namespace
 std::string padded(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+// The value as the text listing prints it, so that JSON shows 0.2 where
+// the float's full expansion would show 0.20000000298023224.
+double jsonNumber(float value)
+{
+    return std::strtod(ModuleListing::number(value).c_str(), nullptr);
+}
+
+nlohmann::json capabilityValue(FFUInt32 answer)
+{
+    return answer == FF_FAIL ? nlohmann::json() : nlohmann::json(answer);
 }
 
 std::string capabilityText(FFUInt32 answer)
@@ -71,4 +85,48 @@ std::string ModuleListing::parameterTable(const std::vector<LoadedModule::Parame
                 << "\n";
     }
     return out.str();
+}
+
+std::string ModuleListing::json(const std::string& modulePath, const LoadedModule& module,
+                                const std::vector<LoadedModule::Parameter>& parameters)
+{
+    nlohmann::ordered_json out;
+    out["module"] = modulePath;
+    nlohmann::ordered_json identity = nlohmann::ordered_json::object();
+    if (const PluginInfoStruct* info = module.info())
+    {
+        identity["name"] = LoadedModule::fieldText(info->PluginName, 16);
+        identity["identifier"] = LoadedModule::fieldText(info->PluginUniqueID, 4);
+        identity["type"] = LoadedModule::pluginTypeName(info->PluginType);
+        identity["api"] = std::to_string(info->APIMajorVersion) + "." + std::to_string(info->APIMinorVersion);
+    }
+    if (const PluginExtendedInfoStruct* extended = module.extendedInfo())
+    {
+        identity["version"] =
+            std::to_string(extended->PluginMajorVersion) + "." + std::to_string(extended->PluginMinorVersion);
+        identity["description"] = extended->Description != nullptr ? extended->Description : "";
+        identity["about"] = extended->About != nullptr ? extended->About : "";
+    }
+    out["identity"] = identity;
+    out["inputs"] = {{"minimum", capabilityValue(module.capability(FF_CAP_MINIMUM_INPUT_FRAMES))},
+                     {"maximum", capabilityValue(module.capability(FF_CAP_MAXIMUM_INPUT_FRAMES))}};
+    out["hostTime"] = module.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
+    nlohmann::ordered_json table = nlohmann::ordered_json::array();
+    for (const auto& p : parameters)
+    {
+        nlohmann::ordered_json elements = nlohmann::ordered_json::array();
+        for (const auto& [name, value] : p.elements)
+            elements.push_back({{"name", name}, {"value", jsonNumber(value)}});
+        table.push_back({{"index", p.index},
+                         {"name", p.name},
+                         {"type", LoadedModule::typeName(p.type)},
+                         {"typeCode", p.type},
+                         {"default", jsonNumber(p.defaultValue)},
+                         {"minimum", jsonNumber(p.minimum)},
+                         {"maximum", jsonNumber(p.maximum)},
+                         {"visible", p.visible},
+                         {"elements", elements}});
+    }
+    out["parameters"] = table;
+    return out.dump(2) + "\n";
 }

@@ -1,4 +1,5 @@
-// --list: the module's identity and parameter table as a host receives them.
+// --list: the module's identity and parameter table as a host receives them,
+// as text for people and as JSON (--list --json) for scripts.
 #pragma once
 
 #include "LoadedModule.h"
@@ -11,6 +12,14 @@ class ModuleListing
 public:
     static std::string identity(const LoadedModule& module);
     static std::string parameterTable(const std::vector<LoadedModule::Parameter>& parameters);
+    // Both as one JSON document: "module" (the file), "identity" (name,
+    // identifier, type, api, version, description, about), "inputs"
+    // (minimum, maximum; null where the module gives no answer),
+    // "hostTime", and "parameters": index, name, type (its name), typeCode,
+    // default, minimum, maximum, visible and elements (name, value), in the
+    // module's order.
+    static std::string json(const std::string& modulePath, const LoadedModule& module,
+                            const std::vector<LoadedModule::Parameter>& parameters);
     // A value as the table prints it: shortest text that reads back as the
     // same float.
     static std::string number(float value);

@@ -2,18 +2,20 @@
 // an input: names of parameters and elements are resolved later.
 #pragma once
 
+#include "CommandLine.h"
+
 #include <string>
 #include <vector>
 
 class Options
 {
 public:
-    // False with error set for an unknown option, a missing or malformed value.
-    bool parse(int argc, const char* const* argv, std::string& error);
-    static std::string usage(const std::string& defaultPlugin);
+    // run, done (help or version printed) or invalid (error set: an unknown
+    // option, a missing or malformed value, two inputs).
+    CommandLine::Outcome parse(int argc, const char* const* argv, const std::string& defaultPlugin, std::string& error);
 
-    bool help = false;
     bool list = false;
+    bool json = false; // --list as JSON
     bool demo = false;
     bool powerOfTwo = false;
     bool quiet = false;

@@ -1,25 +1,25 @@
 // skeinfly-render: renders an FFGL 2.1 effect module headlessly. See
-// Options::usage for the command line.
+// Options for the command line (--help prints it).
+#include "DefaultModule.h"
+#include "EffectInstance.h"
 #include "ExitCode.h"
 #include "FrameSink.h"
 #include "FrameTimings.h"
+#include "HeadlessGLContext.h"
+#include "HostedModule.h"
 #include "InputSource.h"
 #include "Look.h"
 #include "ModuleListing.h"
 #include "Options.h"
 #include "ParameterPlan.h"
+#include "ProgramInfo.h"
 #include "ProgressReporter.h"
-#include "RenderHost.h"
 #include "SkeinflyProfile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-
-#ifndef SKEINFLY_DEFAULT_PLUGIN
-#define SKEINFLY_DEFAULT_PLUGIN "Skeinfly_FFGL21.so"
-#endif
 
 namespace
 {
@@ -45,14 +45,17 @@ int run(int argc, const char* const* argv)
 {
     Options options;
     std::string error;
-    if (!options.parse(argc, argv, error))
-        return fail(ExitCode::usage, error + " (see --help)");
-    if (options.help)
+    const std::string defaultPlugin = DefaultModule::path();
+    switch (options.parse(argc, argv, defaultPlugin, error))
     {
-        std::cout << Options::usage(SKEINFLY_DEFAULT_PLUGIN);
+    case CommandLine::Outcome::run:
+        break;
+    case CommandLine::Outcome::done:
         return ExitCode::ok;
+    case CommandLine::Outcome::invalid:
+        return fail(ExitCode::usage, error + " (see --help)");
     }
-    const std::string pluginPath = options.pluginPath.empty() ? SKEINFLY_DEFAULT_PLUGIN : options.pluginPath;
+    const std::string pluginPath = options.pluginPath.empty() ? defaultPlugin : options.pluginPath;
 
     // Output names are checked before anything slow happens.
     FrameSink sink;
@@ -62,9 +65,14 @@ int run(int argc, const char* const* argv)
     if (!options.contactSheet.empty() && !sink.addContactSheet(options.contactSheet, options.sheetFrames, error))
         return fail(ExitCode::usage, error);
 
-    RenderHost host;
-    if (!host.openModule(pluginPath, error))
+    HostedModule host;
+    if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
+    if (options.list && options.json)
+    {
+        std::cout << ModuleListing::json(pluginPath, host.module(), host.parameters());
+        return ExitCode::ok;
+    }
     if (options.list)
     {
         std::cout << "Module:      " << pluginPath << "\n"
@@ -85,21 +93,32 @@ int run(int argc, const char* const* argv)
     const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
 
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() && !Look::load(options.preset, host.moduleIdentifier(), host.parameters(), look, error))
+    if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
         return fail(ExitCode::usage, "--preset " + error);
     ParameterPlan plan;
     if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error, look))
         return fail(ExitCode::usage, error);
     SkeinflyProfile skeinfly;
-    skeinfly.attach(host.moduleIdentifier(), host.parameters());
+    skeinfly.attach(host.identifier(), host.parameters());
     if (!sink.open(outputSize, fps, frames, error))
         return fail(ExitCode::output, error);
 
-    if (const int code = host.start(input.size(), outputSize, options.powerOfTwo, error); code != ExitCode::ok)
-        return fail(code, error);
+    HeadlessGLContext context;
+    if (!context.create(3, 3))
+        return fail(ExitCode::graphics, "no headless OpenGL context: " + context.error());
+    EffectInstance effect(host, "skeinfly-render", ProgramInfo::version);
+    switch (effect.start(input.size(), outputSize, options.powerOfTwo, error))
+    {
+    case EffectInstance::Start::ok:
+        break;
+    case EffectInstance::Start::graphics:
+        return fail(ExitCode::graphics, error);
+    case EffectInstance::Start::refused:
+        return fail(ExitCode::module, error);
+    }
     if (!options.quiet)
-        std::cerr << host.moduleName() << " on " << host.contextDescription() << "\n"
-                  << "input: " << input.describe() << ", texture " << sizeText(host.hardwareSize()) << "; output "
+        std::cerr << host.name() << " on " << context.description() << "\n"
+                  << "input: " << input.describe() << ", texture " << sizeText(effect.hardwareSize()) << "; output "
                   << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps\n";
 
     FrameTimings timings;
@@ -112,20 +131,22 @@ int run(int argc, const char* const* argv)
         {
             if (!input.frame(frame, picture, error))
                 return fail(ExitCode::input, error);
-            host.upload(picture);
+            effect.upload(picture);
         }
         double ms = 0.0;
-        if (!host.renderFrame(plan.changes(frame), frame / fps, ms, error))
+        if (!effect.renderFrame(plan.changes(frame), frame / fps, ms, error))
             return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
         timings.add(ms);
         if (skeinfly.captureRequested(plan, frame))
             ++captures;
-        if (sink.wantsFrame(frame) && !sink.write(frame, host.readFrame(), error))
+        if (sink.wantsFrame(frame) && !sink.write(frame, effect.readOutput(), error))
             return fail(ExitCode::output, error);
         progress.frameDone(frame + 1, ms);
     }
     progress.finish();
-    host.stop();
+    effect.stop();
+    context.destroy();
+    host.close();
     if (!sink.finish(error))
         return fail(ExitCode::output, error);
 

@@ -1,0 +1,101 @@
+// One effect instance as a host drives it: its input texture, the host's
+// framebuffer it draws into, and the calls a host makes around it:
+// instantiate (code 18) with host info (39) and the output size (23), the
+// picture upload, per frame the parameter values (8), the time (20) and
+// code 17, the read-back of what it drew, and release (19). Every GL call
+// needs the host's context current; the module must stay open while the
+// instance lives.
+#pragma once
+
+#include "HostFramebuffer.h"
+#include "HostedModule.h"
+#include "InputTexture.h"
+
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class EffectInstance
+{
+public:
+    // What a host does around code 17 beyond the calls themselves (the live
+    // host's default-state bracket and its check of what the effect left).
+    class Bracket
+    {
+    public:
+        virtual ~Bracket() = default;
+        // The framebuffer is bound and cleared; code 17 comes next.
+        virtual void beforeFrame() = 0;
+        // Code 17 has answered and its GPU work is done.
+        virtual void afterFrame() = 0;
+    };
+
+    enum class Start
+    {
+        ok,
+        graphics, // the host framebuffer is incomplete
+        refused,  // code 18 answered failure
+    };
+
+    // hostName and hostVersion go to the module with code 39.
+    EffectInstance(const HostedModule& module, std::string hostName, std::string hostVersion);
+    ~EffectInstance();
+    EffectInstance(const EffectInstance&) = delete;
+    EffectInstance& operator=(const EffectInstance&) = delete;
+
+    // Makes the input texture (a power-of-two one when asked, as older hosts
+    // make) and the framebuffer of the output size with a depth-stencil
+    // buffer, as a host's render target has, then instantiates. error says
+    // why it did not start.
+    Start start(cv::Size inputSize, cv::Size outputSize, bool powerOfTwo, std::string& error,
+                GLenum filter = GL_LINEAR);
+    // Code 18, host info and resize to the output. False with error set
+    // when the module refuses.
+    bool instantiate(std::string& error);
+    // Code 19; harmless without an instance.
+    void deinstantiate();
+    // Release and the GL objects; harmless twice.
+    void stop();
+
+    // A BGR or BGRA picture, top row first, into the input texture (scaled
+    // when its size is not the input's).
+    void upload(const cv::Mat& picture);
+    // RGBA8 texels of the input's size, tightly packed, bottom row first.
+    void upload(const unsigned char* rgba);
+
+    FFUInt32 setParameter(FFUInt32 index, float value) const;
+    // Code 8 with a text, for a text or file parameter.
+    FFUInt32 setText(FFUInt32 index, const std::string& text) const;
+    float parameter(FFUInt32 index) const;
+    // Code 20: the host's time in seconds.
+    FFUInt32 setTime(double seconds) const;
+
+    // The framebuffer bound, then code 17 alone with this instance's input:
+    // what benchmarks time and allocation counts watch.
+    FFUInt32 processFrame() const;
+    // A host's whole frame: the changed values, the time (when the module
+    // uses it), the framebuffer bound and cleared, code 17. milliseconds:
+    // code 17 until its GPU work has finished. False with error set when
+    // code 17 fails. Leaves no framebuffer bound and no GL error pending.
+    bool renderFrame(const std::vector<std::pair<FFUInt32, float>>& changes, double seconds, double& milliseconds,
+                     std::string& error, Bracket* bracket = nullptr);
+    // The framebuffer as 8-bit BGR, top row first.
+    cv::Mat readOutput() const;
+
+    FFInstanceID id() const { return instance; }
+    const HostFramebuffer& target() const { return framebuffer; }
+    const FFGLTextureStruct& input() const { return inputTexture.record(); }
+    cv::Size outputSize() const { return output; }
+    cv::Size hardwareSize() const;
+
+private:
+    const HostedModule& hosted;
+    std::string hostName;
+    std::string hostVersion;
+    FFInstanceID instance = nullptr;
+    InputTexture inputTexture;
+    HostFramebuffer framebuffer;
+    cv::Size output;
+};

@@ -1,0 +1,69 @@
+#include "HostedModule.h"
+
+HostedModule::~HostedModule()
+{
+    close();
+}
+
+bool HostedModule::refuse(const std::string& reason, std::string& error)
+{
+    error = modulePath + reason;
+    close();
+    return false;
+}
+
+bool HostedModule::open(const std::string& path, std::string& error)
+{
+    close();
+    modulePath = path;
+    if (!plugin.load(path))
+    {
+        error = plugin.error();
+        return false;
+    }
+    const PluginInfoStruct* info = plugin.info();
+    if (info == nullptr)
+        return refuse(" gives no plug-in information (code 0 answered null)", error);
+    if (info->APIMajorVersion != 2 || info->APIMinorVersion < 1)
+        return refuse(" is an FFGL " + std::to_string(info->APIMajorVersion) + "." +
+                          std::to_string(info->APIMinorVersion) + " module; this host drives FFGL 2.1 modules",
+                      error);
+    if (info->PluginType != FF_EFFECT)
+        return refuse(" is an FFGL " + LoadedModule::pluginTypeName(info->PluginType) +
+                          "; this host drives effects (one input)",
+                      error);
+    if (plugin.initialise() == FF_FAIL)
+        return refuse(" refused to initialise (code 34 answered failure)", error);
+    initialised = true;
+    const FFUInt32 minimumInputs = plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES);
+    if (minimumInputs != FF_FAIL && minimumInputs > 1)
+        return refuse(" needs " + std::to_string(minimumInputs) + " inputs; this host gives one", error);
+    timeUsed = plugin.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
+    parameterTable = plugin.parameters();
+    return true;
+}
+
+void HostedModule::close()
+{
+    if (plugin.loaded())
+    {
+        if (initialised)
+            plugin.deinitialise();
+        plugin.unload();
+    }
+    initialised = false;
+    timeUsed = false;
+    parameterTable.clear();
+}
+
+std::string HostedModule::name() const
+{
+    const PluginInfoStruct* info = plugin.loaded() ? plugin.info() : nullptr;
+    return info != nullptr ? LoadedModule::fieldText(info->PluginName, 16) : std::string("?");
+}
+
+std::string HostedModule::identifier() const
+{
+    const PluginInfoStruct* info = plugin.loaded() ? plugin.info() : nullptr;
+    return info != nullptr ? LoadedModule::fieldText(info->PluginUniqueID, 4) : std::string();
+}

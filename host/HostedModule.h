@@ -1,0 +1,47 @@
+// A module as a host holds it for a whole session: loaded through the
+// system's loader, checked to be an FFGL 2.1 effect, initialised (code 34),
+// its capabilities and parameter table read once; deinitialised (code 2)
+// and unloaded when it goes. Effect instances (EffectInstance) are made
+// from it and must be gone before it is closed.
+#pragma once
+
+#include "LoadedModule.h"
+
+#include <string>
+#include <vector>
+
+class HostedModule
+{
+public:
+    HostedModule() = default;
+    ~HostedModule();
+    HostedModule(const HostedModule&) = delete;
+    HostedModule& operator=(const HostedModule&) = delete;
+
+    // Loads the file and checks it (codes 0, 13, 34, 10 and the parameter
+    // queries). False with error set when it is no FFGL 2.1 effect this
+    // host can drive; nothing stays loaded then.
+    bool open(const std::string& path, std::string& error);
+    // Code 2 and unload; harmless twice.
+    void close();
+
+    bool isOpen() const { return plugin.loaded(); }
+    const LoadedModule& module() const { return plugin; }
+    const std::string& path() const { return modulePath; }
+    const std::vector<LoadedModule::Parameter>& parameters() const { return parameterTable; }
+    // The name of code 0, "?" before a module is open.
+    std::string name() const;
+    // The four-character identifier of code 0, "" before a module is open.
+    std::string identifier() const;
+    // Capability 5: the module reads the host's time (code 20).
+    bool usesTime() const { return timeUsed; }
+
+private:
+    bool refuse(const std::string& reason, std::string& error);
+
+    LoadedModule plugin;
+    std::string modulePath;
+    std::vector<LoadedModule::Parameter> parameterTable;
+    bool initialised = false;
+    bool timeUsed = false;
+};

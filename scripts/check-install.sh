@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Checks the packages as a user gets them.
+#   scripts/check-install.sh linux     build/ (scripts/build.sh build first):
+#       makes the .deb, checks its files and declared dependencies, unpacks
+#       it into a clean prefix (dpkg -x) and, from another folder, renders
+#       the demo through the installed programs and module
+#   scripts/check-install.sh windows   build-windows/ (scripts/build-windows.sh
+#       first): makes the zip and checks its contents; the version resources
+#       are checked by the Windows host tests (tests/host/ModuleFileTest.cpp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "check-install: $*" >&2
+  exit 1
+}
+
+# The files a package must hold, and no others, as sorted lists.
+expect_files() {
+  local what=$1 listed=$2
+  shift 2
+  diff <(printf '%s\n' "$@" | sort) <(sort <<<"$listed") >"$work/diff" ||
+    { cat "$work/diff" >&2; fail "$what holds other files than it should (< wanted, > found)"; }
+}
+
+version=$(sed -n 's/^constexpr const char\* version = "\(.*\)";/\1/p' build/tools/common/ProgramInfo.h 2>/dev/null ||
+  true)
+
+case "${1:-linux}" in
+linux)
+  [ -n "$version" ] || fail "build/ holds no configured build (run scripts/build.sh build)"
+  cpack --config build/CPackConfig.cmake -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+  deb="$work/cpack/skeinfly_${version}_amd64.deb"
+  [ -f "$deb" ] || fail "no $(basename "$deb")"
+  echo "== $(basename "$deb")"
+  expect_files "the .deb" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')" \
+    ./usr/bin/skeinfly-live ./usr/bin/skeinfly-render ./usr/lib/skeinfly/Skeinfly_FFGL21.so \
+    ./usr/share/doc/skeinfly/LICENSE ./usr/share/doc/skeinfly/README.md \
+    ./usr/share/doc/skeinfly/THIRD_PARTY_NOTICES.md ./usr/share/doc/skeinfly/licenses/Apache-2.0.txt
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libopencv-core libepoxy0 libglfw3 libstdc++6 libegl1; do
+    grep -q "$library" <<<"$depends" || fail "the .deb does not declare $library: $depends"
+  done
+
+  # A clean prefix, and a folder of its own to run from: nothing of the
+  # build is reachable by a relative path or the current folder.
+  prefix="$work/prefix"
+  dpkg -x "$deb" "$prefix"
+  mkdir "$work/elsewhere"
+  cd "$work/elsewhere"
+  render="$prefix/usr/bin/skeinfly-render"
+  [ "$("$render" --version)" = "skeinfly-render $version" ] || fail "skeinfly-render --version"
+  [ "$("$prefix/usr/bin/skeinfly-live" --version)" = "skeinfly-live $version" ] || fail "skeinfly-live --version"
+  "$render" --list --json >listing.json
+  grep -q "\"module\": \"$prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so\"" listing.json ||
+    fail "the installed renderer does not load the installed module: $(head -3 listing.json)"
+  grep -q '"identifier": "QSfw"' listing.json || fail "the installed module is not Skeinfly"
+  "$render" --demo --size 320x180 --frames 3 --quiet --output demo.png >render.log
+  [ -s demo.png ] || fail "the installed renderer wrote no demo.png"
+  grep -q "Rendered 3 frames of 320x180 with $prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so" render.log ||
+    fail "unexpected report: $(cat render.log)"
+  # A program alone, without its module, says which module it missed.
+  cp "$render" "$work/alone"
+  if "$work/alone" --list >/dev/null 2>"$work/alone.err"; then fail "a renderer without a module listed one"; fi
+  grep -q "Skeinfly_FFGL21.so" "$work/alone.err" || fail "no module named: $(cat "$work/alone.err")"
+  cd "$root"
+  echo "installed into a clean prefix and rendered the demo from another folder: passed"
+  ;;
+windows)
+  version=$(sed -n 's/^constexpr const char\* version = "\(.*\)";/\1/p' build-windows/tools/common/ProgramInfo.h)
+  [ -n "$version" ] || fail "build-windows/ holds no configured build (run scripts/build-windows.sh)"
+  cpack --config build-windows/CPackConfig.cmake -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack failed"; }
+  zip="$work/cpack/skeinfly_${version}_win64.zip"
+  [ -f "$zip" ] || fail "no $(basename "$zip")"
+  echo "== $(basename "$zip")"
+  folder="skeinfly_${version}_win64"
+  expect_files "the zip" "$(unzip -Z1 "$zip" | grep -v '/$')" \
+    "$folder/Skeinfly_FFGL21.dll" "$folder/skeinfly-render.exe" "$folder/README.md" "$folder/LICENSE" \
+    "$folder/THIRD_PARTY_NOTICES.md" "$folder/licenses/Apache-2.0.txt"
+  echo "zip contents: passed"
+  ;;
+*)
+  fail "say linux or windows"
+  ;;
+esac

@@ -1,0 +1,46 @@
+// The command line of every host program, parsed by CLI11: the options the
+// programs share are defined here once, with one wording and one set of
+// limits; each program adds its own on app(). --help is generated, --version
+// prints the project's version.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+class CommandLine
+{
+public:
+    // program: the name --help and --version show; description: its first
+    // line of help.
+    CommandLine(const std::string& program, const std::string& description);
+
+    CLI::App& app() { return parser; }
+
+    // --plugin PATH: the module to load; empty keeps the default, which the
+    // help names.
+    void addPlugin(std::string& path, const std::string& defaultPath);
+    // --size WxH, 1 to maxSize each; 0 x 0 keeps the input's size.
+    void addSize(int& width, int& height, const std::string& what);
+    // --preset FILE: a look saved by skeinfly-live.
+    void addPreset(std::string& path);
+    // --set NAME=VALUE, repeatable: a parameter by host name or index.
+    void addSets(std::vector<std::string>& sets);
+    // --demo: the built-in demo picture.
+    void addDemo(bool& demo, const std::string& what);
+
+    enum class Outcome
+    {
+        run,     // go on with the parsed values
+        done,    // --help or --version was printed
+        invalid, // error holds one line
+    };
+    // An unknown option or a stray argument is an error, as a wrong value is.
+    Outcome parse(int argc, const char* const* argv, std::string& error);
+
+    static constexpr int maxSize = 16384;
+
+private:
+    CLI::App parser;
+};
