@@ -5,7 +5,8 @@
 // in libepoxy's dispatch table, which the module and this program share. The
 // counters are per frame: all calls, uniform writes (glUniform*), state and
 // object queries (glGet*, glIs*) and draws (glDraw*). Linux only: the
-// Windows module carries its own copy of libepoxy.
+// Windows module carries its own copy of libepoxy. The counters stay in
+// place for the rest of the program.
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
 #include "LoadedModule.h"
@@ -13,6 +14,7 @@
 #include "SharedGLContext.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -29,9 +31,6 @@ constexpr FFUInt32 updateParam = 10;
 struct Wrapped
 {
     const char* name;
-    // Whether the dispatch slot still holds the counter: libepoxy replaces
-    // a slot's contents when it resolves an entry point for the first time.
-    bool (*installed)();
     std::uint64_t calls = 0;
 };
 
@@ -53,27 +52,32 @@ template <auto* Slot, typename R, typename... A> R GLAPIENTRY counted(A... args)
     return Counter<Slot>::real(args...);
 }
 
-template <auto* Slot, typename R, typename... A> void install(const char* name, R(GLAPIENTRY*)(A...))
+// The counter goes into the slot, and calls the entry point itself, which
+// the context's EGL hands out (as it does to libepoxy's own resolver):
+// libepoxy's resolver stubs call back through the slot, so they cannot be
+// wrapped.
+template <auto* Slot, typename R, typename... A> bool install(const char* name, R(GLAPIENTRY*)(A...))
 {
-    if (*Slot == &counted<Slot, R, A...>)
-        return;
+    if (Counter<Slot>::real != nullptr)
+        return true;
+    using Function = R(GLAPIENTRY*)(A...);
+    Counter<Slot>::real = reinterpret_cast<Function>(eglGetProcAddress(name));
     if (Counter<Slot>::real == nullptr)
-    {
-        Counter<Slot>::index = wrapped().size();
-        wrapped().push_back({name, [] { return *Slot == &counted<Slot, R, A...>; }});
-    }
-    Counter<Slot>::real = *Slot;
+        return false;
+    Counter<Slot>::index = wrapped().size();
+    wrapped().push_back({name});
     *Slot = &counted<Slot, R, A...>;
+    return true;
 }
 
-// Wraps every entry point the module imports. A slot libepoxy has not
-// resolved yet holds its resolver, which rewrites the slot when first
-// called: installing again after the warm-up frames wraps what they resolved.
-void installCounters()
+// Wraps every entry point the module imports; false when one cannot be had.
+bool installCounters()
 {
-#define COUNTED(name) install<&epoxy_##name>(#name, epoxy_##name);
+    bool all = true;
+#define COUNTED(name) all = install<&epoxy_##name>(#name, epoxy_##name) && all;
 #include "ModuleGLFunctions.inc"
 #undef COUNTED
+    return all;
 }
 
 void resetCounts()
@@ -106,13 +110,15 @@ void BM_FrameGLCalls(benchmark::State& state)
     InputTexture input;
     scenes::busyInput(input, frameWidth, frameHeight, GL_LINEAR);
 
-    installCounters();
+    if (!installCounters())
+    {
+        state.SkipWithError("an entry point the module imports has no address");
+        return;
+    }
     FFInstanceID instance = module.instantiate(frameWidth, frameHeight);
     for (int frame = 0; frame < 10; ++frame)
         module.processFrame(instance, input.record(), host.framebuffer());
     module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
-    module.processFrame(instance, input.record(), host.framebuffer());
-    installCounters();
     resetCounts();
 
     std::int64_t frames = 0;
@@ -123,7 +129,6 @@ void BM_FrameGLCalls(benchmark::State& state)
     }
 
     std::uint64_t all = 0, uniforms = 0, queries = 0, draws = 0;
-    std::string lost;
     for (const auto& w : wrapped())
     {
         all += w.calls;
@@ -133,8 +138,6 @@ void BM_FrameGLCalls(benchmark::State& state)
             queries += w.calls;
         if (startsWith(w.name, "glDraw"))
             draws += w.calls;
-        if (!w.installed())
-            lost += std::string(" ") + w.name;
     }
     glFinish();
     module.deinstantiate(instance);
@@ -143,11 +146,6 @@ void BM_FrameGLCalls(benchmark::State& state)
     host.release();
     input.release();
 
-    if (!lost.empty())
-    {
-        state.SkipWithError(("entry points resolved during the measured frames, not counted:" + lost).c_str());
-        return;
-    }
     const double n = static_cast<double>(frames);
     state.counters["glCalls"] = static_cast<double>(all) / n;
     state.counters["uniformWrites"] = static_cast<double>(uniforms) / n;
@@ -156,4 +154,6 @@ void BM_FrameGLCalls(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_FrameGLCalls)->ArgNames({"capture"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The counts do not vary from frame to frame; a fixed number of frames keeps
+// the run short whatever the machine's load.
+BENCHMARK(BM_FrameGLCalls)->ArgNames({"capture"})->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -236,10 +236,10 @@ TEST(StepHashTest, StepsKeepEveryParticleValue)
     };
     const StepCase cases[] = {
         {"few shapes, defaults", false, {1.0f, 0.05f, 0.05f, 0.33f}, 0x114f51ab1b138ba0ull},
-        {"few shapes, fast and loose", false, {5.0f, 0.5f, 0.5f, 3.0f}, 0xc26cf0161df5249eull},
+        {"few shapes, fast and loose", false, {5.0f, 0.5f, 0.5f, 3.0f}, 0x4547818263dd0494ull},
         {"few shapes, slow and strict", false, {0.05f, 0.5f, 0.0f, 0.0f}, 0xf34ba2d62ba235c4ull},
         {"busy picture, defaults", true, {1.0f, 0.05f, 0.05f, 0.33f}, 0xe8cb40141e2c161cull},
-        {"busy picture, fast and loose", true, {5.0f, 0.5f, 0.5f, 3.0f}, 0x164ddb2650822479ull},
+        {"busy picture, fast and loose", true, {5.0f, 0.5f, 0.5f, 3.0f}, 0xd363d9c1f10ca4ffull},
         {"busy picture, slow and strict", true, {0.05f, 0.5f, 0.0f, 0.0f}, 0xbcccb4085740d979ull},
     };
     const std::vector<ShapePath> few = scenes::fewShapes();
@@ -248,6 +248,8 @@ TEST(StepHashTest, StepsKeepEveryParticleValue)
     {
         ParticleSwarm swarm;
         scenes::load(swarm, scenes::freshSwarm(ParticleSwarm::particleCount, 7));
+        // A particle that flies off is respawned from the process's generator.
+        SharedRandom::instance().setState(20261213);
         Hash hash;
         for (int step = 0; step < 300; ++step)
         {
