@@ -22,7 +22,7 @@ float scaled(float value, double factor)
 SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
 {
     for (const auto& row : skeinflyparameters::table)
-        addParameter(row.spec);
+        addParameter(row.definition);
     setPassUniforms({std::begin(mainpass::names), std::end(mainpass::names)});
 
     const juce::String fragment =
@@ -89,7 +89,7 @@ void SkeinflyEffect::placeParticleInterface(ShaderProgram& program)
     // the draw's own two.
     std::vector<std::string> names;
     for (const auto& row : skeinflyparameters::table)
-        names.emplace_back(row.spec.uniform);
+        names.emplace_back(row.definition.uniform);
     names.emplace_back("scale");
     names.emplace_back("resolution");
     program.setUniformNames(std::move(names));
@@ -144,7 +144,7 @@ void SkeinflyEffect::drawParticles(const ShaderProgram& program, int n, float wi
     // The particle look, which reaches this program alone, then every
     // parameter the walk writes.
     for (const auto& row : skeinflyparameters::table)
-        if (row.spec.writer == UniformWriter::effect)
+        if (row.definition.writer == UniformWriter::effect)
             uniforms.setFloat(skeinflyparameters::idOf(row.id), value(row.id));
     uploadParameters(program);
     // The walk left "Num particles" in "scale"; the particles are drawn at "Scale".

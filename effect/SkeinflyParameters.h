@@ -3,7 +3,7 @@
 // registers it whole, and the frame reads values by these IDs.
 #pragma once
 
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 
 #include <cstddef>
 #include <iterator>
@@ -67,7 +67,7 @@ inline constexpr OptionElement blendModes[] = {
 struct Row
 {
     SkeinflyParameter id;
-    ParameterSpec spec;
+    ParameterDefinition definition;
 };
 
 constexpr UniformWriter walk = UniformWriter::parameterWalk;

@@ -26,25 +26,25 @@ ParameterTable::ParameterInfo* ParameterTable::FindParamInfo(FFUInt32 id)
     return const_cast<ParameterInfo*>(static_cast<const ParameterTable*>(this)->FindParamInfo(id));
 }
 
-FFUInt32 ParameterTable::addParameterRecord(const ParameterSpec& spec)
+FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definition)
 {
     ParameterInfo info;
     info.ID = static_cast<FFUInt32>(paramInfos.size());
-    copyName(info.name, spec.name);
-    info.type = spec.type;
+    copyName(info.name, definition.name);
+    info.type = definition.type;
     // Every record has one element; an option one per choice.
-    if (spec.type == FF_TYPE_OPTION)
+    if (definition.type == FF_TYPE_OPTION)
     {
-        info.elements.resize(spec.elementCount);
-        for (std::size_t k = 0; k < spec.elementCount; ++k)
-            info.elements[k] = {spec.elements[k].name != nullptr ? spec.elements[k].name : "", spec.elements[k].value};
+        info.elements.resize(definition.elementCount);
+        for (std::size_t k = 0; k < definition.elementCount; ++k)
+            info.elements[k] = {definition.elements[k].name != nullptr ? definition.elements[k].name : "", definition.elements[k].value};
     }
     else
     {
         info.elements.resize(1);
     }
-    info.defaultValue = spec.type == FF_TYPE_STANDARD ? std::clamp(spec.defaultValue, 0.0f, 1.0f) : spec.defaultValue;
+    info.defaultValue = definition.type == FF_TYPE_STANDARD ? std::clamp(definition.defaultValue, 0.0f, 1.0f) : definition.defaultValue;
     paramInfos.push_back(std::move(info));
-    specs.push_back(spec);
+    definitions.push_back(definition);
     return paramInfos.back().ID;
 }

@@ -1,10 +1,10 @@
 // The records from which a host's parameter queries are answered, made
-// from the effect's table of parameter specifications, which the table keeps
+// from the effect's table of parameter definitions, which the table keeps
 // for the effect's side (values and uniforms) to read too.
 #pragma once
 
 #include "FFGL.h"
-#include "ParameterSpec.h"
+#include "ParameterDefinition.h"
 
 #include <string>
 #include <vector>
@@ -48,18 +48,18 @@ public:
     std::vector<ParameterInfo>& ParamInfos() { return paramInfos; }
     const std::vector<ParameterInfo>& ParamInfos() const { return paramInfos; }
 
-    // The specifications, by parameter ID.
-    const std::vector<ParameterSpec>& parameterSpecs() const { return specs; }
+    // The definitions, by parameter ID.
+    const std::vector<ParameterDefinition>& parameterDefinitions() const { return definitions; }
 
 protected:
     // Appends the parameter's record, with the next ID, and its
-    // specification; answers the ID. A standard parameter's default is
-    // limited to its range; other types keep theirs. The specification's
+    // definition; answers the ID. A standard parameter's default is
+    // limited to its range; other types keep theirs. The definition's
     // texts are read for as long as the table lives: an effect's table is a
     // constant.
-    FFUInt32 addParameterRecord(const ParameterSpec& spec);
+    FFUInt32 addParameterRecord(const ParameterDefinition& definition);
 
 private:
     std::vector<ParameterInfo> paramInfos;
-    std::vector<ParameterSpec> specs;
+    std::vector<ParameterDefinition> definitions;
 };

@@ -33,18 +33,18 @@ void EffectBase::setShaderSources(const juce::String& vertex, const juce::String
     fragmentSource = fragment;
 }
 
-FFUInt32 EffectBase::addParameter(const ParameterSpec& spec)
+FFUInt32 EffectBase::addParameter(const ParameterDefinition& definition)
 {
-    const FFUInt32 id = addParameterRecord(spec);
-    parameterValues.push_back(spec.type == FF_TYPE_OPTION ? 0.0f : spec.defaultValue);
+    const FFUInt32 id = addParameterRecord(definition);
+    parameterValues.push_back(definition.type == FF_TYPE_OPTION ? 0.0f : definition.defaultValue);
     return id;
 }
 
 std::vector<std::string> EffectBase::parameterUniformNames() const
 {
     std::vector<std::string> names;
-    for (const auto& spec : parameterSpecs())
-        names.emplace_back(spec.uniform != nullptr ? spec.uniform : "");
+    for (const auto& definition : parameterDefinitions())
+        names.emplace_back(definition.uniform != nullptr ? definition.uniform : "");
     return names;
 }
 
@@ -56,9 +56,9 @@ void EffectBase::setPassUniforms(std::vector<std::string> names)
 std::vector<int> EffectBase::colorGroups() const
 {
     std::vector<int> starts;
-    const auto& specs = parameterSpecs();
-    for (std::size_t j = 0; j < specs.size(); ++j)
-        if (specs[j].type == FF_TYPE_HUE)
+    const auto& definitions = parameterDefinitions();
+    for (std::size_t j = 0; j < definitions.size(); ++j)
+        if (definitions[j].type == FF_TYPE_HUE)
             starts.push_back(static_cast<int>(j));
     return starts;
 }
@@ -113,20 +113,20 @@ void EffectBase::uploadParameters(const ShaderProgram& program)
     // no program hears of the parameters.
     if (!mainShader.uniforms().resolved())
         return;
-    const auto& specs = parameterSpecs();
+    const auto& definitions = parameterDefinitions();
     const UniformMap& uniforms = program.uniforms();
     // A write to a uniform the program does not declare is skipped by the
     // map; so is one that the effect writes itself.
     const auto write = [&](std::size_t slot, float value)
     {
-        if (specs[slot].writer == UniformWriter::parameterWalk)
+        if (definitions[slot].writer == UniformWriter::parameterWalk)
             uniforms.setFloat(slot, value);
     };
-    const std::size_t count = specs.size();
+    const std::size_t count = definitions.size();
     std::size_t j = 0;
     while (j < count)
     {
-        if (specs[j].type == FF_TYPE_HUE)
+        if (definitions[j].type == FF_TYPE_HUE)
         {
             const auto rgb = hsbToRgb(hueDegreesOf(GetFloatParameter(static_cast<unsigned int>(j))),
                                       GetFloatParameter(static_cast<unsigned int>(j + 1)),

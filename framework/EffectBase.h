@@ -1,4 +1,4 @@
-// The base of every effect: its parameters (one table of specifications,
+// The base of every effect: its parameters (one table of definitions,
 // registered with the host's records, and the instance's values), its main
 // program built from two texts at GL set-up, the full-screen quad and the
 // content pass that draws the input through it.
@@ -72,7 +72,7 @@ protected:
     // answers its ID: the host's record, and the instance's value, which
     // starts at the unlimited default (an option's at 0.0, until the host
     // applies the default it was told).
-    FFUInt32 addParameter(const ParameterSpec& spec);
+    FFUInt32 addParameter(const ParameterDefinition& definition);
     std::size_t parameterCount() const { return parameterValues.size(); }
     // The value of a parameter by its ID (an effect's own enumeration), read
     // as the host last set it; on when strictly above 0.5.

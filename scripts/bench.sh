@@ -8,11 +8,11 @@ repetitions=${1:-7}
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench GLCallBench RestoreTextBench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for bench in ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench; do
+for bench in ParticleBench ParticleHullBench CaptureBench FrameBench GLCallBench RestoreTextBench; do
   "$dir/bench/$bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null 2>"$out/$bench.err" ||
     { cat "$out/$bench.err"; exit 1; }
@@ -53,6 +53,8 @@ print("| Benchmark | CPU time | Wall time | Per item |")
 print("|---|---|---|---|")
 ref = {}
 for name, b in rows.items():
+    if "glCalls" in b:
+        continue  # counted frames: their own table below
     unit = b.get("time_unit", "ns")
     per = ""
     if "ns_per_particle" in b:
@@ -71,7 +73,13 @@ if shading:
         print(f"| {name} | {b['shaded_per_particle']:.0f} | {b['lit_per_particle']:.0f} | {b['lit_per_shaded']:.3f} "
               f"| {b['lit_per_shaded_bound']:.3f} | {b['rasterised_per_particle']:.0f} "
               f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
-print()
+calls = [(n, b) for n, b in rows.items() if "glCalls" in b]
+if calls:
+    print("| GL calls per frame | All | Uniform writes | Queries | Draws |")
+    print("|---|---|---|---|---|")
+    for name, b in calls:
+        print(f"| {name} | {b['glCalls']:.0f} | {b['uniformWrites']:.0f} | {b['queries']:.0f} | {b['draws']:.0f} |")
+    print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")
     f = ref.get(f"BM_ParticleStep/{shapes}")

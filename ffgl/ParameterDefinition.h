@@ -26,7 +26,7 @@ enum class UniformWriter
     effect,
 };
 
-struct ParameterSpec
+struct ParameterDefinition
 {
     // The whole host name; a host is told its first 16 bytes.
     const char* name;
