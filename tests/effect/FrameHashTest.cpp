@@ -223,14 +223,32 @@ TEST_F(ModuleHashTest, ParameterAnswersAndPicturesKeepTheirBytes)
     input.release();
 }
 
-// The step alone, on a few shapes and on a busy picture, at three motion
-// settings: every vertex and attribute value of every step.
+namespace
+{
+// The four outlines as one path, as "Single Shape" joins a picture's.
+std::vector<ShapePath> joined(const std::vector<ShapePath>& paths)
+{
+    ShapePath one;
+    for (const auto& path : paths)
+    {
+        one.points.insert(one.points.end(), path.points.begin(), path.points.end());
+        one.length += path.length;
+    }
+    one.weight = 1.0f;
+    return {one};
+}
+} // namespace
+
+// The step alone, on four outlines and on the same outlines joined into one
+// path, at three motion settings: every vertex and attribute value of every
+// step. (Not on a traced picture: its paths come from JUCE's flattening,
+// whose last bits follow the compiler, so the sanitizer build's differ.)
 TEST(StepHashTest, StepsKeepEveryParticleValue)
 {
     struct StepCase
     {
         const char* name;
-        bool busy;
+        bool oneShape;
         MotionValues motion;
         std::uint64_t expected;
     };
@@ -238,12 +256,12 @@ TEST(StepHashTest, StepsKeepEveryParticleValue)
         {"few shapes, defaults", false, {1.0f, 0.05f, 0.05f, 0.33f}, 0x114f51ab1b138ba0ull},
         {"few shapes, fast and loose", false, {5.0f, 0.5f, 0.5f, 3.0f}, 0x4547818263dd0494ull},
         {"few shapes, slow and strict", false, {0.05f, 0.5f, 0.0f, 0.0f}, 0xf34ba2d62ba235c4ull},
-        {"busy picture, defaults", true, {1.0f, 0.05f, 0.05f, 0.33f}, 0xe8cb40141e2c161cull},
-        {"busy picture, fast and loose", true, {5.0f, 0.5f, 0.5f, 3.0f}, 0xd363d9c1f10ca4ffull},
-        {"busy picture, slow and strict", true, {0.05f, 0.5f, 0.0f, 0.0f}, 0xbcccb4085740d979ull},
+        {"one shape, defaults", true, {1.0f, 0.05f, 0.05f, 0.33f}, 0xbed48d3828c65dc0ull},
+        {"one shape, fast and loose", true, {5.0f, 0.5f, 0.5f, 3.0f}, 0x82d1ec68bf9a9b19ull},
+        {"one shape, slow and strict", true, {0.05f, 0.5f, 0.0f, 0.0f}, 0x9bfaf47690c34f8eull},
     };
     const std::vector<ShapePath> few = scenes::fewShapes();
-    const std::vector<ShapePath> busy = scenes::busyShapes();
+    const std::vector<ShapePath> one = joined(few);
     for (const auto& c : cases)
     {
         ParticleSwarm swarm;
@@ -253,7 +271,7 @@ TEST(StepHashTest, StepsKeepEveryParticleValue)
         Hash hash;
         for (int step = 0; step < 300; ++step)
         {
-            swarm.step(ParticleSwarm::particleCount, c.busy ? busy : few, c.motion);
+            swarm.step(ParticleSwarm::particleCount, c.oneShape ? one : few, c.motion);
             hash.add(swarm.particleVertices);
             hash.add(swarm.particleAttributes);
         }
