@@ -4,7 +4,8 @@
 // from the module's own symbol table at build time) is wrapped by a counter
 // in libepoxy's dispatch table, which the module and this program share. The
 // counters are per frame: all calls, uniform writes (glUniform*), state and
-// object queries (glGet*, glIs*) and draws (glDraw*). Linux only: the
+// object queries (glGet*, glIs*), among them uniform look-ups by name
+// (glGetUniformLocation), and draws (glDraw*). Linux only: the
 // Windows module carries its own copy of libepoxy. The counters stay in
 // place for the rest of the program.
 #include "HostFramebuffer.h"
@@ -128,7 +129,7 @@ void BM_FrameGLCalls(benchmark::State& state)
         ++frames;
     }
 
-    std::uint64_t all = 0, uniforms = 0, queries = 0, draws = 0;
+    std::uint64_t all = 0, uniforms = 0, queries = 0, lookups = 0, draws = 0;
     for (const auto& w : wrapped())
     {
         all += w.calls;
@@ -136,6 +137,8 @@ void BM_FrameGLCalls(benchmark::State& state)
             uniforms += w.calls;
         if (startsWith(w.name, "glGet") || startsWith(w.name, "glIs"))
             queries += w.calls;
+        if (std::strcmp(w.name, "glGetUniformLocation") == 0)
+            lookups += w.calls;
         if (startsWith(w.name, "glDraw"))
             draws += w.calls;
     }
@@ -150,6 +153,7 @@ void BM_FrameGLCalls(benchmark::State& state)
     state.counters["glCalls"] = static_cast<double>(all) / n;
     state.counters["uniformWrites"] = static_cast<double>(uniforms) / n;
     state.counters["queries"] = static_cast<double>(queries) / n;
+    state.counters["uniformLookups"] = static_cast<double>(lookups) / n;
     state.counters["draws"] = static_cast<double>(draws) / n;
 }
 } // namespace

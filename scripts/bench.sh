@@ -75,10 +75,11 @@ if shading:
               f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
 calls = [(n, b) for n, b in rows.items() if "glCalls" in b]
 if calls:
-    print("| GL calls per frame | All | Uniform writes | Queries | Draws |")
-    print("|---|---|---|---|---|")
+    print("| GL calls per frame | All | Uniform writes | Queries | Uniform look-ups | Draws |")
+    print("|---|---|---|---|---|---|")
     for name, b in calls:
-        print(f"| {name} | {b['glCalls']:.0f} | {b['uniformWrites']:.0f} | {b['queries']:.0f} | {b['draws']:.0f} |")
+        print(f"| {name} | {b['glCalls']:.0f} | {b['uniformWrites']:.0f} | {b['queries']:.0f} "
+              f"| {b['uniformLookups']:.0f} | {b['draws']:.0f} |")
     print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")
