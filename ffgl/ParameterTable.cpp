@@ -37,13 +37,15 @@ FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definitio
     {
         info.elements.resize(definition.elementCount);
         for (std::size_t k = 0; k < definition.elementCount; ++k)
-            info.elements[k] = {definition.elements[k].name != nullptr ? definition.elements[k].name : "", definition.elements[k].value};
+            info.elements[k] = {definition.elements[k].name != nullptr ? definition.elements[k].name : "",
+                                definition.elements[k].value};
     }
     else
     {
         info.elements.resize(1);
     }
-    info.defaultValue = definition.type == FF_TYPE_STANDARD ? std::clamp(definition.defaultValue, 0.0f, 1.0f) : definition.defaultValue;
+    info.defaultValue =
+        definition.type == FF_TYPE_STANDARD ? std::clamp(definition.defaultValue, 0.0f, 1.0f) : definition.defaultValue;
     paramInfos.push_back(std::move(info));
     definitions.push_back(definition);
     return paramInfos.back().ID;
