@@ -1,6 +1,7 @@
 #include "SamplePass.h"
 
 #include "EffectBase.h"
+#include "MainPassUniforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,10 +86,10 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
         // The sampling mode: the chosen channel against the threshold, the
         // viewport's picture scaled into the sample.
         glUseProgram(effect.mainProgram().name());
-        effect.mainProgram().setFloat("use", 0.0f);
-        effect.mainProgram().setFloat("type", sampleChannel);
-        effect.mainProgram().setVec2("zoom", static_cast<float>(effect.viewportWidth()) / static_cast<float>(sw),
-                                     static_cast<float>(effect.viewportHeight()) / static_cast<float>(sh));
+        effect.setPassUniform(mainpass::use, 0.0f);
+        effect.setPassUniform(mainpass::type, sampleChannel);
+        effect.setPassUniform(mainpass::zoom, static_cast<float>(effect.viewportWidth()) / static_cast<float>(sw),
+                              static_cast<float>(effect.viewportHeight()) / static_cast<float>(sh));
         effect.drawThroughMainProgram(&input);
     }
 }

@@ -1,6 +1,7 @@
 #include "SkeinflyEffect.h"
 
 #include "GLBracket.h"
+#include "MainPassUniforms.h"
 #include "MotionValues.h"
 #include "ScrambledText.h"
 #include "ShaderBlocks.h"
@@ -11,22 +12,6 @@
 
 namespace
 {
-struct OptionElement
-{
-    const char* name;
-    float value;
-};
-
-constexpr OptionElement sampleChannels[] = {
-    {"Luminance", 0.05f}, {"Red", 0.15f}, {"Green", 0.25f},       {"Blue", 0.35f},
-    {"Intensity", 0.45f}, {"Hue", 0.55f}, {"Saturtation", 0.65f}, {"Alpha", 0.75f},
-};
-
-constexpr OptionElement blendModes[] = {
-    {"Alpha", 0.0f},
-    {"Add", 1.0f},
-};
-
 // A value formed in double and rounded to float, as the motion values are.
 float scaled(float value, double factor)
 {
@@ -36,56 +21,9 @@ float scaled(float value, double factor)
 
 SkeinflyEffect::SkeinflyEffect() : EffectBase(FF_EFFECT)
 {
-    // clang-format off
-    //            host name        uniform      type                default
-    addParameter("Speed",          "offset",    FF_TYPE_STANDARD,   0.2f);
-    addParameter("Strictness",     "offset",    FF_TYPE_STANDARD,   0.1f);
-    addParameter("Wobble",         "offset",    FF_TYPE_STANDARD,   0.1f);
-    addParameter("Flyover",        "offset",    FF_TYPE_STANDARD,   0.11f);
-    scaleParam =
-    addParameter("Scale",          "scale",     FF_TYPE_STANDARD,   0.35f);
-    numParticlesParam =
-    addParameter("Num particles",  "scale",     FF_TYPE_STANDARD,   0.25f);
-
-    sampleChannelParam = nextParameterIndex();
-    SetOptionParamInfo(static_cast<FFUInt32>(sampleChannelParam), "Sample channel",
-                       static_cast<FFUInt32>(std::size(sampleChannels)), 0.05f);
-    for (FFUInt32 k = 0; k < std::size(sampleChannels); ++k)
-        SetParamElementInfo(static_cast<FFUInt32>(sampleChannelParam), k, sampleChannels[k].name,
-                            sampleChannels[k].value);
-    endOptionParameter();
-
-    addParameter("Threshold",      "threshold", FF_TYPE_STANDARD,   0.5f);
-    sampleScaleParam =
-    addParameter("Sample scale",   "",          FF_TYPE_STANDARD,   0.25f);
-    autoUpdateParam =
-    addParameter("Auto update",    "",          FF_TYPE_BOOLEAN,    0.0f);
-    updateParam =
-    addParameter("update",         "",          FF_TYPE_EVENT,      0.0f);
-    singleShapeParam =
-    addParameter("Single Shape",   "offset",    FF_TYPE_BOOLEAN,    0.0f);
-
-    //                    host name     uniform        default
-    addParticleParameter("speedfactor", "speedfactor", 0.02f);
-    addParticleParameter("totalFade",   "totalFade",   1.0f);
-    addParticleParameter("Tale Size",   "taleSize",    0.3f);
-    addParticleParameter("Tale",        "tale",        0.8f);
-    addParticleParameter("Blur A",      "a",           0.0f);
-    addParticleParameter("Blur B",      "b",           0.06f);
-
-    blendParam = nextParameterIndex();
-    SetOptionParamInfo(static_cast<FFUInt32>(blendParam), "Blend", static_cast<FFUInt32>(std::size(blendModes)),
-                       0.0f);
-    for (FFUInt32 k = 0; k < std::size(blendModes); ++k)
-        SetParamElementInfo(static_cast<FFUInt32>(blendParam), k, blendModes[k].name, blendModes[k].value);
-    endOptionParameter();
-
-    addColorParameter("Color 1", "c1r", "c1g", "c1b", 0.123f);
-    addColorParameter("Color 2", "c2r", "c2g", "c2b", 0.234f);
-    addColorParameter("Color 3", "c3r", "c3g", "c3b", 0.345f);
-
-    addParameter("Content Alpha", "alpha", FF_TYPE_STANDARD, 0.25f);
-    // clang-format on
+    for (const auto& row : skeinflyparameters::table)
+        addParameter(row.definition);
+    setPassUniforms({std::begin(mainpass::names), std::end(mainpass::names)});
 
     const juce::String fragment =
         restoreText(shaderblocks::mainFragment, shaderblocks::mainFragmentLength, shaderkey::keyA());
@@ -117,18 +55,6 @@ void SkeinflyEffect::releaseGLObjects()
     buffers.release();
 }
 
-void SkeinflyEffect::addParticleParameter(const juce::String& hostName, const juce::String& uniformName,
-                                          float defaultValue)
-{
-    const int id = addParameter(hostName, {}, FF_TYPE_STANDARD, defaultValue);
-    particleBindings.push_back({uniformName, id});
-}
-
-bool SkeinflyEffect::isOn(int parameterId)
-{
-    return GetFloatParameter(static_cast<unsigned int>(parameterId)) > 0.5f;
-}
-
 int SkeinflyEffect::activeParticleCount(float numParticles, int particleCount)
 {
     const float c = static_cast<float>(particleCount);
@@ -142,8 +68,8 @@ int SkeinflyEffect::activeParticleCount(float numParticles, int particleCount)
 
 bool SkeinflyEffect::captureDue()
 {
-    const bool triggered = isOn(updateParam) || isOn(autoUpdateParam);
-    const bool single = isOn(singleShapeParam);
+    const bool triggered = isOn(SkeinflyParameter::update) || isOn(SkeinflyParameter::autoUpdate);
+    const bool single = isOn(SkeinflyParameter::singleShape);
     if (single != lastSingleShape)
     {
         lastSingleShape = single;
@@ -178,6 +104,14 @@ void SkeinflyEffect::placeParticleInterface(ShaderProgram& program)
     program.setAttributeLocations(
         {{"position", ParticleBuffers::positionAttribute}, {"motion", ParticleBuffers::motionAttribute}});
     program.setFragmentOutputLocations({{"fragColor", 0}});
+    // Slot j is parameter j (the particle look and the walk's uniforms), then
+    // the draw's own two.
+    std::vector<std::string> names;
+    for (const auto& row : skeinflyparameters::table)
+        names.emplace_back(row.definition.uniform);
+    names.emplace_back("scale");
+    names.emplace_back("resolution");
+    program.setUniformNames(std::move(names));
 }
 
 void SkeinflyEffect::buildParticleProgram()
@@ -199,7 +133,7 @@ void SkeinflyEffect::buildParticleProgram()
 
 int SkeinflyEffect::activeParticles()
 {
-    return activeParticleCount(GetFloatParameter(static_cast<unsigned int>(numParticlesParam)),
+    return activeParticleCount(value(SkeinflyParameter::numParticles),
                                static_cast<int>(particles.particleVertices.size()));
 }
 
@@ -210,8 +144,8 @@ void SkeinflyEffect::drawPicture(const ProcessOpenGLStruct* frame)
     if (mainProgram().name() != 0)
     {
         glUseProgram(mainProgram().name());
-        mainProgram().setFloat("use", 1.0f);
-        mainProgram().setVec2("zoom", 1.0f, 1.0f);
+        setPassUniform(mainpass::use, 1.0f);
+        setPassUniform(mainpass::zoom, 1.0f, 1.0f);
     }
     drawContent(frame);
 }
@@ -220,18 +154,22 @@ void SkeinflyEffect::drawParticles(const ShaderProgram& program, int n, float wi
 {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
-    if (isOn(blendParam))
+    if (isOn(SkeinflyParameter::blend))
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program.name());
-    for (const auto& binding : particleBindings)
-        program.setFloat(binding.uniformName.toRawUTF8(),
-                         GetFloatParameter(static_cast<unsigned int>(binding.parameterId)));
-    uploadParametersByName(program);
-    program.setFloat("scale", GetFloatParameter(static_cast<unsigned int>(scaleParam)));
+    const UniformMap& uniforms = program.uniforms();
+    // The particle look, which reaches this program alone, then every
+    // parameter the walk writes.
+    for (const auto& row : skeinflyparameters::table)
+        if (row.definition.writer == UniformWriter::effect)
+            uniforms.setFloat(skeinflyparameters::idOf(row.id), value(row.id));
+    uploadParameters(program);
+    // The walk left "Num particles" in "scale"; the particles are drawn at "Scale".
+    uniforms.setFloat(particleScaleSlot, value(SkeinflyParameter::scale));
     // The geometry stage sizes each particle's strip in pixels.
-    program.setVec2("resolution", width, height);
+    uniforms.setVec2(particleResolutionSlot, width, height);
     buffers.draw(n);
 }
 

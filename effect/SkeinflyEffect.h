@@ -7,6 +7,7 @@
 #include "ParticleBuffers.h"
 #include "ParticleSwarm.h"
 #include "SamplePass.h"
+#include "SkeinflyParameters.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,7 +32,8 @@ public:
     // of 6, never outside 0..particleCount whatever the host sent.
     static int activeParticleCount(float numParticles, int particleCount);
     // Binds the particle texts' inputs and output to the locations the
-    // particle buffers and the framebuffer use; before the program links.
+    // particle buffers and the framebuffer use, and names the uniforms the
+    // particle draw writes; before the program links.
     static void placeParticleInterface(ShaderProgram& program);
     // The particles in flight for the current "Num particles".
     int activeParticles();
@@ -66,14 +68,8 @@ protected:
     ShaderProgram& particleProgram() { return particleShader; }
 
 private:
-    struct ParticleUniformBinding
-    {
-        juce::String uniformName;
-        int parameterId;
-    };
-
-    void addParticleParameter(const juce::String& hostName, const juce::String& uniformName, float defaultValue);
-    bool isOn(int parameterId);
+    bool isOn(SkeinflyParameter id) { return EffectBase::isOn(id); }
+    float value(SkeinflyParameter id) { return parameter(id); }
     // Whether the current frame's parameters call for a capture; applies a
     // "Single Shape" change.
     bool captureDue();
@@ -83,19 +79,17 @@ private:
     void buildParticleProgram();
     void releaseGLObjects();
 
-    // IDs the pipeline reads.
-    static constexpr int speedParam = 0;
-    static constexpr int strictnessParam = 1;
-    static constexpr int wobbleParam = 2;
-    static constexpr int flyoverParam = 3;
-    int scaleParam = -1;
-    int numParticlesParam = -1;
-    int sampleChannelParam = -1;
-    int sampleScaleParam = -1;
-    int autoUpdateParam = -1;
-    int updateParam = -1;
-    int singleShapeParam = -1;
-    int blendParam = -1;
+    // The IDs the frame's motion values and its capture read.
+    static constexpr FFUInt32 speedParam = skeinflyparameters::idOf(SkeinflyParameter::speed);
+    static constexpr FFUInt32 strictnessParam = skeinflyparameters::idOf(SkeinflyParameter::strictness);
+    static constexpr FFUInt32 wobbleParam = skeinflyparameters::idOf(SkeinflyParameter::wobble);
+    static constexpr FFUInt32 flyoverParam = skeinflyparameters::idOf(SkeinflyParameter::flyover);
+    static constexpr FFUInt32 sampleScaleParam = skeinflyparameters::idOf(SkeinflyParameter::sampleScale);
+    static constexpr FFUInt32 sampleChannelParam = skeinflyparameters::idOf(SkeinflyParameter::sampleChannel);
+
+    // The particle program's own uniforms, after the parameters' slots.
+    static constexpr std::size_t particleScaleSlot = skeinflyparameters::count;
+    static constexpr std::size_t particleResolutionSlot = skeinflyparameters::count + 1;
 
     std::uint64_t capturesRun = 0;
     std::uint64_t tracesRun = 0;
@@ -105,7 +99,6 @@ private:
     bool firstFrame = true;
     ShaderProgram particleShader;
     bool particleProgramLinked = false;
-    std::vector<ParticleUniformBinding> particleBindings;
 
     SamplePass samplePass;
     OutlineTracer tracer;

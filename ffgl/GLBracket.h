@@ -1,11 +1,8 @@
 // The one GL bracket of a plug-in entry point that binds or draws in the
 // host's context. FFGL hosts promise a default state when they call a
-// plug-in and expect it back: program 0, vertex array 0, no array, element
-// or uniform buffer, GL_TEXTURE0 active with no texture bound, blending off
-// with GL_FUNC_ADD and GL_ONE, GL_ZERO, polygon mode fill, culling off with
-// counter-clockwise front faces, depth and scissor tests off, colour and
-// depth writes on. Everything else in the context is the host's, left in
-// whatever state its own drawing needs, and goes back exactly as it was.
+// plug-in and expect it back (FFGLDefaultState.h lists it). Everything else
+// in the context is the host's, left in whatever state its own drawing
+// needs, and goes back exactly as it was.
 //
 // Construction notes the host's framebuffers, the sampler object on unit 0
 // and the switches outside the default state that change what a draw writes,

@@ -26,33 +26,27 @@ ParameterTable::ParameterInfo* ParameterTable::FindParamInfo(FFUInt32 id)
     return const_cast<ParameterInfo*>(static_cast<const ParameterTable*>(this)->FindParamInfo(id));
 }
 
-void ParameterTable::SetParamInfo(FFUInt32 id, const char* name, FFUInt32 type, float defaultValue)
+FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definition)
 {
     ParameterInfo info;
-    info.ID = id;
-    copyName(info.name, name);
-    info.type = type;
-    info.elements.resize(1);
-    info.defaultValue = type == FF_TYPE_STANDARD ? std::clamp(defaultValue, 0.0f, 1.0f) : defaultValue;
+    info.ID = static_cast<FFUInt32>(paramInfos.size());
+    copyName(info.name, definition.name);
+    info.type = definition.type;
+    // Every record has one element; an option one per choice.
+    if (definition.type == FF_TYPE_OPTION)
+    {
+        info.elements.resize(definition.elementCount);
+        for (std::size_t k = 0; k < definition.elementCount; ++k)
+            info.elements[k] = {definition.elements[k].name != nullptr ? definition.elements[k].name : "",
+                                definition.elements[k].value};
+    }
+    else
+    {
+        info.elements.resize(1);
+    }
+    info.defaultValue =
+        definition.type == FF_TYPE_STANDARD ? std::clamp(definition.defaultValue, 0.0f, 1.0f) : definition.defaultValue;
     paramInfos.push_back(std::move(info));
-}
-
-void ParameterTable::SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue)
-{
-    ParameterInfo info;
-    info.ID = id;
-    copyName(info.name, name);
-    info.type = FF_TYPE_OPTION;
-    info.elements.resize(numElements);
-    info.defaultValue = defaultValue;
-    paramInfos.push_back(std::move(info));
-}
-
-void ParameterTable::SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value)
-{
-    ParameterInfo* info = FindParamInfo(id);
-    if (info == nullptr || elementIndex >= info->elements.size())
-        return;
-    info->elements[elementIndex].name = name != nullptr ? name : "";
-    info->elements[elementIndex].value = value;
+    definitions.push_back(definition);
+    return paramInfos.back().ID;
 }

@@ -1,7 +1,10 @@
-// The records from which a host's parameter queries are answered.
+// The records from which a host's parameter queries are answered, made
+// from the effect's table of parameter definitions, which the table keeps
+// for the effect's side (values and uniforms) to read too.
 #pragma once
 
 #include "FFGL.h"
+#include "ParameterDefinition.h"
 
 #include <string>
 #include <vector>
@@ -45,13 +48,18 @@ public:
     std::vector<ParameterInfo>& ParamInfos() { return paramInfos; }
     const std::vector<ParameterInfo>& ParamInfos() const { return paramInfos; }
 
+    // The definitions, by parameter ID.
+    const std::vector<ParameterDefinition>& parameterDefinitions() const { return definitions; }
+
 protected:
-    // A standard parameter's default is limited to its range; other types keep theirs.
-    void SetParamInfo(FFUInt32 id, const char* name, FFUInt32 type, float defaultValue);
-    void SetOptionParamInfo(FFUInt32 id, const char* name, FFUInt32 numElements, float defaultValue);
-    // Changes nothing for an unknown id or an element index beyond the count.
-    void SetParamElementInfo(FFUInt32 id, FFUInt32 elementIndex, const char* name, float value);
+    // Appends the parameter's record, with the next ID, and its
+    // definition; answers the ID. A standard parameter's default is
+    // limited to its range; other types keep theirs. The definition's
+    // texts are read for as long as the table lives: an effect's table is a
+    // constant.
+    FFUInt32 addParameterRecord(const ParameterDefinition& definition);
 
 private:
     std::vector<ParameterInfo> paramInfos;
+    std::vector<ParameterDefinition> definitions;
 };

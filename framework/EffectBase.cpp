@@ -33,42 +33,56 @@ void EffectBase::setShaderSources(const juce::String& vertex, const juce::String
     fragmentSource = fragment;
 }
 
-int EffectBase::addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type,
-                             float defaultValue)
+FFUInt32 EffectBase::addParameter(const ParameterDefinition& definition)
 {
-    const int index = parameterValues.size();
-    SetParamInfo(static_cast<FFUInt32>(index), hostName.toRawUTF8(), type, defaultValue);
-    parameterUniformNames.add(uniformName);
-    parameterValues.add(defaultValue);
-    return index;
+    const FFUInt32 id = addParameterRecord(definition);
+    parameterValues.push_back(definition.type == FF_TYPE_OPTION ? 0.0f : definition.defaultValue);
+    return id;
 }
 
-void EffectBase::endOptionParameter()
+std::vector<std::string> EffectBase::parameterUniformNames() const
 {
-    parameterUniformNames.add({});
-    parameterValues.add(0.0f);
+    std::vector<std::string> names;
+    for (const auto& definition : parameterDefinitions())
+        names.emplace_back(definition.uniform != nullptr ? definition.uniform : "");
+    return names;
 }
 
-void EffectBase::addColorParameter(const juce::String& hostName, const juce::String& redUniform,
-                                   const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue)
+void EffectBase::setPassUniforms(std::vector<std::string> names)
 {
-    colorGroupStarts.add(addParameter(hostName, redUniform, FF_TYPE_HUE, defaultHue));
-    addParameter(hostName + "_saturation", greenUniform, FF_TYPE_SATURATION, 2.0f);
-    addParameter(hostName + "_brighthness", blueUniform, FF_TYPE_BRIGHTNESS, 2.0f);
-    addParameter(hostName + "_alpha", {}, FF_TYPE_ALPHA, 1.0f);
+    passUniformNames = std::move(names);
+}
+
+std::vector<int> EffectBase::colorGroups() const
+{
+    std::vector<int> starts;
+    const auto& definitions = parameterDefinitions();
+    for (std::size_t j = 0; j < definitions.size(); ++j)
+        if (definitions[j].type == FF_TYPE_HUE)
+            starts.push_back(static_cast<int>(j));
+    return starts;
+}
+
+std::vector<GLint> EffectBase::uniformLocations() const
+{
+    std::vector<GLint> locations;
+    if (mainShader.uniforms().resolved())
+        for (std::size_t j = 0; j < parameterCount(); ++j)
+            locations.push_back(mainShader.uniforms().location(j));
+    return locations;
 }
 
 FFResult EffectBase::SetFloatParameter(unsigned int index, float value)
 {
-    if (index < static_cast<unsigned int>(parameterValues.size()))
-        parameterValues.set(static_cast<int>(index), value);
+    if (index < parameterValues.size())
+        parameterValues[index] = value;
     return FF_SUCCESS;
 }
 
 float EffectBase::GetFloatParameter(unsigned int index)
 {
-    if (index < static_cast<unsigned int>(parameterValues.size()))
-        return parameterValues.getUnchecked(static_cast<int>(index));
+    if (index < parameterValues.size())
+        return parameterValues[index];
     return 0.0f;
 }
 
@@ -93,41 +107,44 @@ std::array<float, 3> EffectBase::hsbToRgb(int h, double saturation, double brigh
     return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
 }
 
-template <typename LocationOf> void EffectBase::uploadWalk(LocationOf locationOf)
+void EffectBase::uploadParameters(const ShaderProgram& program)
 {
-    const int count = parameterUniformLocations.size();
-    int j = 0;
+    // The walk counts on the main program's resolved map: before it links,
+    // no program hears of the parameters.
+    if (!mainShader.uniforms().resolved())
+        return;
+    const auto& definitions = parameterDefinitions();
+    const UniformMap& uniforms = program.uniforms();
+    // A write to a uniform the program does not declare is skipped by the
+    // map; so is one that the effect writes itself.
+    const auto write = [&](std::size_t slot, float value)
+    {
+        if (definitions[slot].writer == UniformWriter::parameterWalk)
+            uniforms.setFloat(slot, value);
+    };
+    const std::size_t count = definitions.size();
+    std::size_t j = 0;
     while (j < count)
     {
-        if (colorGroupStarts.contains(j))
+        if (definitions[j].type == FF_TYPE_HUE)
         {
             const auto rgb = hsbToRgb(hueDegreesOf(GetFloatParameter(static_cast<unsigned int>(j))),
                                       GetFloatParameter(static_cast<unsigned int>(j + 1)),
                                       GetFloatParameter(static_cast<unsigned int>(j + 2)));
             // A group at the very end of a short list writes only what exists.
-            for (int k = 0; k < 3 && j + k < count; ++k)
-                glUniform1f(locationOf(j + k), rgb[static_cast<std::size_t>(k)]);
+            for (std::size_t k = 0; k < 3 && j + k < count; ++k)
+                write(j + k, rgb[k]);
             // The alpha member has no uniform; the conversion has no fourth component.
             if (colorGroupsIncludeAlpha && j + 3 < count)
-                glUniform1f(locationOf(j + 3), 0.0f);
+                write(j + 3, 0.0f);
             j += colorGroupsIncludeAlpha ? 4 : 3;
         }
         else
         {
-            glUniform1f(locationOf(j), GetFloatParameter(static_cast<unsigned int>(j)));
+            write(j, GetFloatParameter(static_cast<unsigned int>(j)));
             ++j;
         }
     }
-}
-
-void EffectBase::uploadParameters()
-{
-    uploadWalk([this](int k) { return parameterUniformLocations.getUnchecked(k); });
-}
-
-void EffectBase::uploadParametersByName(const ShaderProgram& program)
-{
-    uploadWalk([this, &program](int k) { return program.uniformLocation(parameterUniformNames[k].toRawUTF8()); });
 }
 
 FFResult EffectBase::InitGL(const FFGLViewportStruct* viewport)
@@ -138,17 +155,21 @@ FFResult EffectBase::InitGL(const FFGLViewportStruct* viewport)
     mainShader.setAttributeLocations(
         {{"position", ScreenQuad::positionAttribute}, {"texcoord", ScreenQuad::texcoordAttribute}});
     mainShader.setFragmentOutputLocations({{"fragColor", 0}});
+    // Slot j is parameter j; the base's own uniforms and the effect's pass
+    // uniforms follow.
+    std::vector<std::string> uniformNames = parameterUniformNames();
+    uniformNames.emplace_back("resolution");
+    uniformNames.emplace_back("maxst");
+    uniformNames.insert(uniformNames.end(), passUniformNames.begin(), passUniformNames.end());
+    mainShader.setUniformNames(std::move(uniformNames));
     if (vertexSource.isNotEmpty() && fragmentSource.isNotEmpty())
         mainShader.build(vertexSource.toRawUTF8(), fragmentSource.toRawUTF8());
 
     if (mainShader.name() != 0)
     {
         glUseProgram(mainShader.name());
-        for (const auto& name : parameterUniformNames)
-            parameterUniformLocations.add(mainShader.uniformLocation(name.toRawUTF8()));
-        resolutionLocation = mainShader.uniformLocation("resolution");
-        maxstLocation = mainShader.uniformLocation("maxst");
-        glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
+        mainShader.uniforms().setVec2(resolutionSlot(), static_cast<float>(viewport->width),
+                                      static_cast<float>(viewport->height));
         glUseProgram(0);
     }
 
@@ -165,7 +186,8 @@ FFResult EffectBase::Resize(const FFGLViewportStruct* viewport)
     if (mainShader.name() != 0)
     {
         glUseProgram(mainShader.name());
-        glUniform2f(resolutionLocation, static_cast<float>(viewport->width), static_cast<float>(viewport->height));
+        mainShader.uniforms().setVec2(resolutionSlot(), static_cast<float>(viewport->width),
+                                      static_cast<float>(viewport->height));
         glUseProgram(0);
     }
     currentWidth = viewport->width;
@@ -183,11 +205,9 @@ void EffectBase::releaseGLObjects()
 {
     // Each release calls GL only for an object that exists.
     mainShader.release();
+    // The program's uniform map is forgotten with it: a later InitGL
+    // resolves it anew.
     quad.release();
-    // The locations belonged to the program: a later InitGL looks them up anew.
-    parameterUniformLocations.clearQuick();
-    resolutionLocation = -1;
-    maxstLocation = -1;
 }
 
 void EffectBase::drawContent(const ProcessOpenGLStruct* frame)
@@ -202,16 +222,27 @@ void EffectBase::drawThroughMainProgram(const FFGLTextureStruct* input)
 {
     if (mainShader.name() != 0)
         glUseProgram(mainShader.name());
-    uploadParameters();
+    uploadParameters(mainShader);
 
     if (input != nullptr)
     {
         if (mainShader.name() != 0)
-            glUniform2f(maxstLocation, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
-                        static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight));
+            mainShader.uniforms().setVec2(
+                maxstSlot(), static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
+                static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, input->Handle);
     }
 
     quad.draw();
+}
+
+void EffectBase::setPassUniform(std::size_t pass, float value) const
+{
+    mainShader.uniforms().setFloat(passSlot(pass), value);
+}
+
+void EffectBase::setPassUniform(std::size_t pass, float x, float y) const
+{
+    mainShader.uniforms().setVec2(passSlot(pass), x, y);
 }

@@ -1,6 +1,7 @@
-// The base of every effect: its parameters (values, uniform names, colour
-// groups), its main program built from two texts at GL set-up, the
-// full-screen quad and the content pass that draws the input through it.
+// The base of every effect: its parameters (one table of definitions,
+// registered with the host's records, and the instance's values), its main
+// program built from two texts at GL set-up, the full-screen quad and the
+// content pass that draws the input through it.
 // The main program's vertex text names its inputs position and texcoord (the
 // quad's two attributes) and its colour output fragColor.
 #pragma once
@@ -12,6 +13,9 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 class EffectBase : public FFGLInstance
 {
@@ -47,6 +51,12 @@ public:
     // effect's frame hands the host its default state back once, at its end.
     void drawThroughMainProgram(const FFGLTextureStruct* input);
 
+    // Writes one of the effect's pass uniforms (setPassUniforms) into the
+    // main program, which the caller has made current; skipped when the
+    // program does not declare it.
+    void setPassUniform(std::size_t pass, float value) const;
+    void setPassUniform(std::size_t pass, float x, float y) const;
+
     // The main program: name 0 before InitGL and when it did not build. Its
     // uniform writes go to the current program, so a pass makes it current
     // first.
@@ -58,37 +68,45 @@ public:
 protected:
     void setShaderSources(const juce::String& vertex, const juce::String& fragment);
 
-    // Registers a parameter and answers its ID. The host is told a standard
-    // parameter's default limited to 0..1; the stored value is unlimited.
-    int addParameter(const juce::String& hostName, const juce::String& uniformName, FFUInt32 type, float defaultValue);
-    // Options: note nextParameterIndex(), register the option and its
-    // elements with the framework, then endOptionParameter().
-    int nextParameterIndex() const { return parameterValues.size(); }
-    void endOptionParameter();
-    // Four parameters (hue, saturation, brightness, alpha) feeding three
-    // uniforms with red, green and blue.
-    void addColorParameter(const juce::String& hostName, const juce::String& redUniform,
-                           const juce::String& greenUniform, const juce::String& blueUniform, float defaultHue);
+    // Registers the next parameter from its row of the effect's table and
+    // answers its ID: the host's record, and the instance's value, which
+    // starts at the unlimited default (an option's at 0.0, until the host
+    // applies the default it was told).
+    FFUInt32 addParameter(const ParameterDefinition& definition);
+    std::size_t parameterCount() const { return parameterValues.size(); }
+    // The value of a parameter by its ID (an effect's own enumeration), read
+    // as the host last set it; on when strictly above 0.5.
+    template <typename Id> float parameter(Id id) { return GetFloatParameter(static_cast<unsigned int>(id)); }
+    template <typename Id> bool isOn(Id id) { return parameter(id) > 0.5f; }
 
-    // Writes every parameter to the same-named uniform of another program,
-    // which the caller has made current; locations are looked up by name.
-    void uploadParametersByName(const ShaderProgram& program);
+    // The uniform each parameter feeds, by ID ("" for none): the first slots
+    // of every program the parameters reach, so that slot j is parameter j
+    // in each of them. A program's own uniforms follow at parameterCount().
+    std::vector<std::string> parameterUniformNames() const;
+    // The main program's uniforms that the effect's passes write themselves
+    // (setPassUniform), besides the parameters, "resolution" and "maxst".
+    // Set before InitGL.
+    void setPassUniforms(std::vector<std::string> names);
+    // Writes every parameter that the walk writes to its slot in program,
+    // which the caller has made current (a colour group as red, green and
+    // blue). Nothing is written before the main program has linked.
+    void uploadParameters(const ShaderProgram& program);
 
-    // What the registry holds, by parameter ID: the uniform each parameter
-    // feeds ("" for none), the IDs that start a colour group, and (after
-    // InitGL, while the main program lives) the uniforms' locations in it.
-    const juce::StringArray& uniformNames() const { return parameterUniformNames; }
-    const juce::Array<int>& colorGroups() const { return colorGroupStarts; }
-    const juce::Array<GLint>& uniformLocations() const { return parameterUniformLocations; }
+    // What the registry holds, by parameter ID: the IDs that start a colour
+    // group, and the main program's location of each parameter's uniform
+    // (empty while it has not linked).
+    std::vector<int> colorGroups() const;
+    std::vector<GLint> uniformLocations() const;
     // Whether the content pass draws an input (not for a source).
     bool usesInputTexture() const { return inputTextureUsed; }
     const ScreenQuad& screenQuad() const { return quad; }
 
 private:
-    // Writes every parameter to its uniform in the current main program.
-    void uploadParameters();
-    template <typename LocationOf> void uploadWalk(LocationOf locationOf);
     void releaseGLObjects();
+    // The main program's own slots, after the parameters'.
+    std::size_t resolutionSlot() const { return parameterCount(); }
+    std::size_t maxstSlot() const { return parameterCount() + 1; }
+    std::size_t passSlot(std::size_t pass) const { return parameterCount() + 2 + pass; }
 
     // A colour group spans four parameters: hue, saturation, brightness and
     // alpha (which feeds no uniform).
@@ -98,12 +116,8 @@ private:
     juce::String fragmentSource;
     FFUInt32 currentWidth = 0;
     FFUInt32 currentHeight = 0;
-    GLint resolutionLocation = -1;
-    GLint maxstLocation = -1;
-    juce::Array<float> parameterValues;
-    juce::StringArray parameterUniformNames;
-    juce::Array<GLint> parameterUniformLocations;
-    juce::Array<int> colorGroupStarts;
+    std::vector<float> parameterValues;
+    std::vector<std::string> passUniformNames;
     ShaderProgram mainShader;
     ScreenQuad quad;
 };

@@ -71,12 +71,22 @@ bool ShaderProgram::link()
         GLsizei length = 0;
         glGetProgramInfoLog(program, 1023, &length, log);
         debugLog("Fragment Shader error: ", std::string(log, static_cast<std::size_t>(length > 0 ? length : 0)));
+        uniformMap.forget();
+        return false;
     }
-    return status == GL_TRUE;
+    // The one time the names are looked up: a frame writes by slot.
+    uniformMap.resolve(program);
+    return true;
+}
+
+void ShaderProgram::setUniformNames(std::vector<std::string> names)
+{
+    uniformMap.setNames(std::move(names));
 }
 
 void ShaderProgram::release()
 {
+    uniformMap.forget();
     if (program != 0)
     {
         glDeleteProgram(program);

@@ -2,6 +2,8 @@
 // nothing: the owner calls release() on the GL thread first.
 #pragma once
 
+#include "UniformMap.h"
+
 #include <epoxy/gl.h>
 
 #include <string>
@@ -35,6 +37,11 @@ public:
     // across release().
     void setAttributeLocations(std::vector<Location> attributes);
     void setFragmentOutputLocations(std::vector<Location> outputs);
+    // The uniforms the program's writers name, slot by slot: resolved at
+    // every successful link, none after a failed one and after release().
+    // Kept across release(), like the locations above.
+    void setUniformNames(std::vector<std::string> names);
+    const UniformMap& uniforms() const { return uniformMap; }
     void release();
 
     // The program name, creating an empty program object if there is none.
@@ -42,6 +49,8 @@ public:
     // The name as it stands, 0 when there is no program.
     GLuint name() const { return program; }
 
+    // Asks GL for a uniform by name, each call: for set-up and for tools
+    // that check a program, not for a frame (its writes go through uniforms()).
     GLint uniformLocation(const char* uniform) const;
     // Write into the current program; the caller makes this one current.
     void setFloat(const char* uniform, float value) const;
@@ -51,4 +60,5 @@ private:
     GLuint program = 0;
     std::vector<Location> attributeLocations;
     std::vector<Location> outputLocations;
+    UniformMap uniformMap;
 };

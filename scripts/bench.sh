@@ -8,12 +8,12 @@ repetitions=${1:-7}
 dir=build-release
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench \
-  PipelinedHostBench >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench GLCallBench \
+  RestoreTextBench PipelinedHostBench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for bench in ParticleBench ParticleHullBench CaptureBench FrameBench RestoreTextBench; do
+for bench in ParticleBench ParticleHullBench CaptureBench FrameBench GLCallBench RestoreTextBench; do
   "$dir/bench/$bench" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_format=json --benchmark_out="$out/$bench.json" --benchmark_out_format=json >/dev/null 2>"$out/$bench.err" ||
     { cat "$out/$bench.err"; exit 1; }
@@ -57,6 +57,8 @@ print("| Benchmark | CPU time | Wall time | Per item |")
 print("|---|---|---|---|")
 ref = {}
 for name, b in rows.items():
+    if "glCalls" in b:
+        continue  # counted frames: their own table below
     unit = b.get("time_unit", "ns")
     per = ""
     if "ns_per_particle" in b:
@@ -75,6 +77,14 @@ if shading:
         print(f"| {name} | {b['shaded_per_particle']:.0f} | {b['lit_per_particle']:.0f} | {b['lit_per_shaded']:.3f} "
               f"| {b['lit_per_shaded_bound']:.3f} | {b['rasterised_per_particle']:.0f} "
               f"| {b['lit_per_rasterised']:.3f} | {b['triangles_per_particle'] + 2:.1f} |")
+calls = [(n, b) for n, b in rows.items() if "glCalls" in b]
+if calls:
+    print("| GL calls per frame | All | Uniform writes | Queries | Uniform look-ups | Draws |")
+    print("|---|---|---|---|---|---|")
+    for name, b in calls:
+        print(f"| {name} | {b['glCalls']:.0f} | {b['uniformWrites']:.0f} | {b['queries']:.0f} "
+              f"| {b['uniformLookups']:.0f} | {b['draws']:.0f} |")
+    print()
 print()
 pipelined = json.load(open(os.path.join(out, "pipelined.json")))["benchmarks"]
 print("| Pipelined host, 1920 x 1080 | Host CPU / frame | Host wall in code 17 | Wall / frame | Waiting calls / frame |")

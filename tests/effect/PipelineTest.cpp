@@ -144,6 +144,49 @@ TEST_F(EffectFixture, ParticlesBlendAsTheBlendParameterSays)
     destroy(cover);
 }
 
+namespace
+{
+// The effect with its particle program in view.
+class ProgramsInViewEffect : public SkeinflyEffect
+{
+public:
+    float particleUniform(const char* name)
+    {
+        float value = -1.0f;
+        const ShaderProgram& program = particleProgram();
+        glGetUniformfv(program.name(), program.uniformLocation(name), &value);
+        return value;
+    }
+};
+} // namespace
+
+TEST_F(EffectFixture, ParticleProgramHoldsTheLookTheWalkAndScale)
+{
+    auto viewed = makeEffect<ProgramsInViewEffect>();
+    set(*viewed, "Num particles", 0.8f);
+    set(*viewed, "Tale", 0.45f);
+    set(*viewed, "Color 2", 0.5f);
+    set(*viewed, "Color 2_saturati", 0.5f);
+    set(*viewed, "Color 2_brighthn", 1.0f);
+    ASSERT_EQ(frame(*viewed), FF_SUCCESS);
+
+    struct Expected
+    {
+        const char* uniform;
+        float value;
+    };
+    // The particle look (written by the effect), the colour groups (by the
+    // walk) and "scale", which the walk leaves at "Num particles" and the
+    // draw then sets to "Scale".
+    const Expected expected[] = {
+        {"speedfactor", 0.02f}, {"totalFade", 1.0f}, {"taleSize", 0.3f}, {"tale", 0.45f}, {"a", 0.0f},   {"b", 0.06f},
+        {"scale", 0.35f},       {"c1r", 2.0f},       {"c2r", 0.5f},      {"c2g", 1.0f},   {"c2b", 1.0f},
+    };
+    for (const auto& e : expected)
+        EXPECT_FLOAT_EQ(viewed->particleUniform(e.uniform), e.value) << e.uniform;
+    destroy(viewed);
+}
+
 TEST_F(EffectFixture, TwoInstancesMoveWithTheirOwnMotionValues)
 {
     auto other = makeEffect();

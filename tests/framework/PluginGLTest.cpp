@@ -89,7 +89,7 @@ TEST_F(PluginGLTest, InitGLBuildsLooksUpAndFollowsTheViewport)
     const auto initial = viewport(1920, 1080);
     ASSERT_EQ(effect.InitGL(&initial), FF_SUCCESS);
     ASSERT_NE(effect.mainProgram().name(), 0u);
-    EXPECT_EQ(effect.uniformLocations().size(), effect.nextParameterIndex());
+    EXPECT_EQ(effect.uniformLocations().size(), effect.parameterCount());
     EXPECT_EQ(effect.uniformLocations()[6], -1) << "the alpha member feeds no uniform";
     EXPECT_EQ((uniform2("resolution")), (std::array<float, 2>{1920.0f, 1080.0f}));
     EXPECT_EQ(effect.viewportWidth(), 1920u);
@@ -171,7 +171,7 @@ TEST_F(PluginGLTest, MissingFragmentTextBuildsNothingAndStillDraws)
     const auto vp = viewport(4, 4);
     EXPECT_EQ(effect.InitGL(&vp), FF_SUCCESS);
     EXPECT_EQ(effect.mainProgram().name(), 0u);
-    EXPECT_TRUE(effect.uniformLocations().isEmpty());
+    EXPECT_TRUE(effect.uniformLocations().empty());
     EXPECT_NE(effect.screenQuad().vertexArray, 0u);
 
     InputTexture input;
@@ -198,9 +198,9 @@ TEST_F(PluginGLTest, DeInitGLDeletesEverythingAndIsHarmlessTwice)
     EXPECT_EQ(effect.DeInitGL(), FF_SUCCESS);
 
     // A later InitGL looks the uniforms up anew in its new program.
-    EXPECT_TRUE(effect.uniformLocations().isEmpty());
+    EXPECT_TRUE(effect.uniformLocations().empty());
     ASSERT_EQ(effect.InitGL(&vp), FF_SUCCESS);
-    EXPECT_EQ(effect.uniformLocations().size(), effect.nextParameterIndex());
+    EXPECT_EQ(effect.uniformLocations().size(), effect.parameterCount());
 }
 
 TEST_F(PluginGLTest, SourceEffectNeitherSetsMaxstNorBindsATexture)

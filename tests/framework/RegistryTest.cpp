@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -19,7 +20,7 @@ TEST(Registry, EmptyEffectAnswersZeroAndIgnoresSets)
     EXPECT_EQ(effect.GetNumParams(), 0u);
     EXPECT_EQ(effect.SetFloatParameter(0, 0.7f), FF_SUCCESS);
     EXPECT_EQ(effect.GetFloatParameter(0), 0.0f);
-    EXPECT_EQ(effect.nextParameterIndex(), 0);
+    EXPECT_EQ(effect.parameterCount(), 0u);
 }
 
 TEST(Registry, IdsAreDenseAndFollowRegistration)
@@ -34,9 +35,9 @@ TEST(Registry, IdsAreDenseAndFollowRegistration)
     ASSERT_EQ(effect.GetNumParams(), 8u);
     for (FFUInt32 i = 0; i < 8; ++i)
         EXPECT_EQ(effect.ParamInfos()[i].ID, i);
-    EXPECT_EQ(effect.nextParameterIndex(), 8);
-    EXPECT_EQ(effect.uniformNames().size(), 8);
-    EXPECT_EQ(effect.colorGroups(), juce::Array<int>({3}));
+    EXPECT_EQ(effect.parameterCount(), 8u);
+    EXPECT_EQ(effect.parameterUniformNames().size(), 8u);
+    EXPECT_EQ(effect.colorGroups(), std::vector<int>({3}));
 }
 
 TEST(Registry, StandardDefaultIsLimitedForTheHostOnly)
@@ -67,30 +68,28 @@ TEST(Registry, OptionStartsAtZeroUntilTheHostDefaultIsApplied)
     ASSERT_EQ(info->elements.size(), 3u);
     EXPECT_EQ(info->elements[1].name, "Two");
     EXPECT_EQ(info->elements[1].value, 0.15f);
-    EXPECT_EQ(effect.uniformNames()[id], "");
+    EXPECT_EQ(effect.parameterUniformNames()[static_cast<std::size_t>(id)], "");
 
     EXPECT_EQ(effect.GetFloatParameter(static_cast<unsigned>(id)), 0.0f);
     effect.applyHostDefaults();
     EXPECT_EQ(effect.GetFloatParameter(static_cast<unsigned>(id)), 0.05f);
 }
 
-TEST(Registry, ElementRegistrationOutsideTheRecordChangesNothing)
+TEST(Registry, OnlyAnOptionRecordCarriesTheElementsOfItsRow)
 {
-    struct Probe : TestEffect
-    {
-        void registerStray()
-        {
-            SetParamElementInfo(0, 2, "beyond", 9.0f);
-            SetParamElementInfo(5, 0, "unknown", 9.0f);
-        }
-    } effect;
+    TestEffect effect;
     effect.addOption("Mode", 0.0f, {{"a", 0.0f}, {"b", 1.0f}});
-    effect.registerStray();
-    const auto& elements = effect.FindParamInfo(0)->elements;
-    ASSERT_EQ(elements.size(), 2u);
-    EXPECT_EQ(elements[0].name, "a");
-    EXPECT_EQ(elements[1].name, "b");
-    EXPECT_EQ(effect.FindParamInfo(5), nullptr);
+    effect.addParameter("Level", "level", FF_TYPE_STANDARD, 0.5f);
+    const auto& option = effect.FindParamInfo(0)->elements;
+    ASSERT_EQ(option.size(), 2u);
+    EXPECT_EQ(option[0].name, "a");
+    EXPECT_EQ(option[1].name, "b");
+    EXPECT_EQ(option[1].value, 1.0f);
+    const auto& standard = effect.FindParamInfo(1)->elements;
+    ASSERT_EQ(standard.size(), 1u) << "every other type has one empty element";
+    EXPECT_EQ(standard[0].name, "");
+    EXPECT_EQ(standard[0].value, 0.0f);
+    EXPECT_EQ(effect.FindParamInfo(2), nullptr);
 }
 
 TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
@@ -119,7 +118,7 @@ TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
         EXPECT_EQ(info.type, expected[i].type);
         EXPECT_EQ(info.defaultValue, expected[i].defaultValue);
         EXPECT_EQ(effect.GetFloatParameter(i), expected[i].defaultValue);
-        EXPECT_EQ(effect.uniformNames()[static_cast<int>(i)], expected[i].uniform);
+        EXPECT_EQ(effect.parameterUniformNames()[i], expected[i].uniform);
     }
     // A 16-byte name fills the field without a terminating zero.
     EXPECT_EQ(std::memcmp(effect.FindParamInfo(1)->name, "Color 1_saturati", 16), 0);

@@ -156,3 +156,51 @@ TEST_F(ShaderProgramTest, CompiledStagesLiveOnlyInsideTheProgram)
     EXPECT_FALSE(glIsShader(shaders[0]));
     EXPECT_FALSE(glIsShader(shaders[1]));
 }
+
+TEST_F(ShaderProgramTest, UniformNamesResolveAtEachLinkAndWritesGoBySlot)
+{
+    // A name used twice shares its location; "" and a name the texts lack
+    // resolve to none.
+    program.setUniformNames({"level", "", "unused", "level"});
+    EXPECT_FALSE(program.uniforms().resolved()) << "nothing is resolved before a link";
+    ASSERT_TRUE(program.build(vertexText, fragmentText));
+    const UniformMap& uniforms = program.uniforms();
+    ASSERT_TRUE(uniforms.resolved());
+    const GLint level = glGetUniformLocation(program.name(), "level");
+    ASSERT_NE(level, UniformMap::none);
+    EXPECT_EQ(uniforms.location(0), level);
+    EXPECT_EQ(uniforms.location(1), UniformMap::none);
+    EXPECT_EQ(uniforms.location(2), UniformMap::none);
+    EXPECT_EQ(uniforms.location(3), level);
+    EXPECT_EQ(uniforms.location(4), UniformMap::none) << "a slot beyond the names";
+
+    glUseProgram(program.name());
+    uniforms.setFloat(3, 0.75f);
+    GLfloat value = 0.0f;
+    glGetUniformfv(program.name(), level, &value);
+    EXPECT_EQ(value, 0.75f);
+    // With no program current any uniform write, even at -1, is an error:
+    // a write to none is not sent at all.
+    glUseProgram(0);
+    drainErrors();
+    uniforms.setFloat(2, 1.0f);
+    uniforms.setVec2(1, 1.0f, 2.0f);
+    EXPECT_EQ(drainErrors(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The names outlive the program; the locations do not.
+    program.release();
+    EXPECT_FALSE(uniforms.resolved());
+    EXPECT_EQ(uniforms.location(0), UniformMap::none);
+    ASSERT_TRUE(program.build(vertexText, fragmentText));
+    EXPECT_EQ(uniforms.location(0), glGetUniformLocation(program.name(), "level"));
+}
+
+TEST_F(ShaderProgramTest, AFailedLinkLeavesEveryUniformAtNone)
+{
+    program.setUniformNames({"level"});
+    ASSERT_TRUE(program.compileStage(vertexText, GL_VERTEX_SHADER));
+    ASSERT_TRUE(program.compileStage(unmatchedFragmentText, GL_FRAGMENT_SHADER));
+    EXPECT_FALSE(program.link());
+    EXPECT_FALSE(program.uniforms().resolved());
+    EXPECT_EQ(program.uniforms().location(0), UniformMap::none);
+}

@@ -222,7 +222,7 @@ TEST_F(LiveToolTest, AFailingFrameKeepsTheWindowAliveAndLeftStateIsLogged)
     const std::string failure = "skeinfly-live: the effect failed a frame (code 17 answered failure)\n";
     EXPECT_NE(run.err.find(failure), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(failure), run.err.rfind(failure)) << "logged once, shown in the status line\n" << run.err;
-    EXPECT_NE(run.err.find("skeinfly-live: the effect left GL_BLEND 0 -> 1"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("skeinfly-live: the effect left blending 0 -> 1"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("snapshot " + at("failed.png")), std::string::npos) << "the window kept running\n"
                                                                                << run.err;
 }

@@ -1,5 +1,7 @@
 #include "ContextState.h"
 
+#include "FFGLDefaultState.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -56,27 +58,8 @@ ContextState ContextState::read()
     };
 
     // The FFGL default state.
-    contract("program", integers(GL_CURRENT_PROGRAM), {0});
-    contract("vertex array", integers(GL_VERTEX_ARRAY_BINDING), {0});
-    contract("array buffer", integers(GL_ARRAY_BUFFER_BINDING), {0});
-    contract("element buffer", integers(GL_ELEMENT_ARRAY_BUFFER_BINDING), {0});
-    contract("uniform buffer", integers(GL_UNIFORM_BUFFER_BINDING), {0});
-    contract("active texture unit", integers(GL_ACTIVE_TEXTURE), {GL_TEXTURE0});
-    contract("2D texture on unit 0", onUnit(0, GL_TEXTURE_BINDING_2D), {0});
-    contract("blending", enabled(GL_BLEND), {0});
-    contract("blend equations", concatenated({integers(GL_BLEND_EQUATION_RGB), integers(GL_BLEND_EQUATION_ALPHA)}),
-             {GL_FUNC_ADD, GL_FUNC_ADD});
-    contract("blend functions",
-             concatenated({integers(GL_BLEND_SRC_RGB), integers(GL_BLEND_DST_RGB), integers(GL_BLEND_SRC_ALPHA),
-                           integers(GL_BLEND_DST_ALPHA)}),
-             {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO});
-    contract("polygon mode", integers(GL_POLYGON_MODE, 2), {GL_FILL, GL_FILL});
-    contract("face culling", enabled(GL_CULL_FACE), {0});
-    contract("front face", integers(GL_FRONT_FACE), {GL_CCW});
-    contract("depth test", enabled(GL_DEPTH_TEST), {0});
-    contract("scissor test", enabled(GL_SCISSOR_TEST), {0});
-    contract("colour writes", integers(GL_COLOR_WRITEMASK, 4), {1, 1, 1, 1});
-    contract("depth writes", integers(GL_DEPTH_WRITEMASK), {1});
+    for (const auto& item : ffgldefault::items)
+        contract(item.name, ffgldefault::read(item), ffgldefault::defaults(item));
 
     // The host's own state.
     host("draw framebuffer", integers(GL_DRAW_FRAMEBUFFER_BINDING));

@@ -1,51 +1,40 @@
 #include "GLStateCheck.h"
 
+#include "FFGLDefaultState.h"
+
 namespace
 {
-struct Item
+// The host's own state that an effect must hand back as it found it,
+// besides the default state: the state a frame is most likely to leave
+// changed and the host most likely to notice.
+struct HostItem
 {
     const char* name;
     GLenum code;
     bool isEnable;
 };
 
-// The state an effect must hand back as it found it.
-const Item items[] = {
-    {"GL_BLEND", GL_BLEND, true},
-    {"GL_DEPTH_TEST", GL_DEPTH_TEST, true},
+const HostItem hostItems[] = {
     {"GL_STENCIL_TEST", GL_STENCIL_TEST, true},
-    {"GL_SCISSOR_TEST", GL_SCISSOR_TEST, true},
-    {"GL_CULL_FACE", GL_CULL_FACE, true},
-    {"GL_ACTIVE_TEXTURE", GL_ACTIVE_TEXTURE, false},
-    {"GL_TEXTURE_BINDING_2D", GL_TEXTURE_BINDING_2D, false},
-    {"GL_CURRENT_PROGRAM", GL_CURRENT_PROGRAM, false},
-    {"GL_VERTEX_ARRAY_BINDING", GL_VERTEX_ARRAY_BINDING, false},
-    {"GL_ARRAY_BUFFER_BINDING", GL_ARRAY_BUFFER_BINDING, false},
     {"GL_DRAW_FRAMEBUFFER_BINDING", GL_DRAW_FRAMEBUFFER_BINDING, false},
     {"GL_READ_FRAMEBUFFER_BINDING", GL_READ_FRAMEBUFFER_BINDING, false},
-    {"GL_BLEND_SRC_RGB", GL_BLEND_SRC_RGB, false},
-    {"GL_BLEND_DST_RGB", GL_BLEND_DST_RGB, false},
-    {"GL_BLEND_EQUATION_RGB", GL_BLEND_EQUATION_RGB, false},
     {"GL_UNPACK_ALIGNMENT", GL_UNPACK_ALIGNMENT, false},
     {"GL_PACK_ALIGNMENT", GL_PACK_ALIGNMENT, false},
 };
+
+std::string text(const std::vector<GLint>& values)
+{
+    std::string result;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        result += (k == 0 ? "" : ",") + std::to_string(values[k]);
+    return result;
+}
 } // namespace
 
 void GLStateCheck::setDefaults()
 {
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
+    ffgldefault::setAll();
     glDisable(GL_STENCIL_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_CULL_FACE);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glBlendEquation(GL_FUNC_ADD);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
@@ -53,18 +42,20 @@ void GLStateCheck::setDefaults()
 GLStateCheck::Values GLStateCheck::read()
 {
     Values values;
-    for (const auto& item : items)
+    for (const auto& item : ffgldefault::items)
+        values.items.push_back({item.name, ffgldefault::read(item)});
+    for (const auto& item : hostItems)
     {
         GLint value = 0;
         if (item.isEnable)
             value = glIsEnabled(item.code) ? 1 : 0;
         else
             glGetIntegerv(item.code, &value);
-        values.numbers.push_back(value);
+        values.items.push_back({item.name, {value}});
     }
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    values.numbers.insert(values.numbers.end(), viewport, viewport + 4);
+    std::vector<GLint> viewport(4, 0);
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    values.items.push_back({"GL_VIEWPORT", viewport});
     return values;
 }
 
@@ -77,16 +68,9 @@ std::vector<std::string> GLStateCheck::changes() const
 {
     const Values now = read();
     std::vector<std::string> result;
-    const std::size_t count = sizeof items / sizeof items[0];
-    for (std::size_t i = 0; i < count && i < now.numbers.size() && i < recorded.numbers.size(); ++i)
-        if (now.numbers[i] != recorded.numbers[i])
-            result.push_back(std::string(items[i].name) + " " + std::to_string(recorded.numbers[i]) + " -> " +
-                             std::to_string(now.numbers[i]));
-    for (std::size_t i = count; i < now.numbers.size() && i < recorded.numbers.size(); ++i)
-        if (now.numbers[i] != recorded.numbers[i])
-        {
-            result.push_back("GL_VIEWPORT changed");
-            break;
-        }
+    for (std::size_t i = 0; i < now.items.size() && i < recorded.items.size(); ++i)
+        if (now.items[i].values != recorded.items[i].values)
+            result.push_back(now.items[i].name + " " + text(recorded.items[i].values) + " -> " +
+                             text(now.items[i].values));
     return result;
 }

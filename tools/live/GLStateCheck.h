@@ -10,20 +10,25 @@
 class GLStateCheck
 {
 public:
-    // Sets the default state: no blending, depth, stencil, scissor or
-    // culling; texture unit 0 active with nothing bound; no program, vertex
-    // array or buffers; the colour mask open.
+    // Sets the FFGL default state (FFGLDefaultState.h), no stencil test and
+    // the pixel-store alignments at 4.
     static void setDefaults();
     // Records the state to compare with (after setDefaults and binding the
     // host framebuffer).
     void record();
-    // What differs from the recorded state, one text per item ("GL_BLEND on").
+    // What differs from the recorded state, one text per item
+    // ("blending 0 -> 1").
     std::vector<std::string> changes() const;
 
 private:
+    struct Item
+    {
+        std::string name;
+        std::vector<GLint> values;
+    };
     struct Values
     {
-        std::vector<GLint> numbers;
+        std::vector<Item> items;
     };
     static Values read();
     Values recorded;

@@ -1,0 +1,23 @@
+// The main program's uniforms that the effect's two passes through it write
+// themselves (EffectBase::setPassUniform), besides the parameters and the
+// base's "resolution" and "maxst": the mode ("use": 1 draws the picture, 0
+// the sample), the sample channel ("type") and the scale from the output to
+// the pass's target ("zoom").
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+
+namespace mainpass
+{
+enum Uniform : std::size_t
+{
+    use,
+    type,
+    zoom,
+};
+
+// By Uniform, in its order.
+inline constexpr const char* names[] = {"use", "type", "zoom"};
+static_assert(std::size(names) == zoom + 1, "every pass uniform has its name");
+} // namespace mainpass

@@ -1,0 +1,132 @@
+// The effect's host parameters: one table, in FFGL parameter ID order, with
+// everything the host is told and the uniform each value feeds. The effect
+// registers it whole, and the frame reads values by these IDs.
+#pragma once
+
+#include "ParameterDefinition.h"
+
+#include <cstddef>
+#include <iterator>
+
+enum class SkeinflyParameter : FFUInt32
+{
+    speed,
+    strictness,
+    wobble,
+    flyover,
+    scale,
+    numParticles,
+    sampleChannel,
+    threshold,
+    sampleScale,
+    autoUpdate,
+    update,
+    singleShape,
+    speedfactor,
+    totalFade,
+    taleSize,
+    tale,
+    blurA,
+    blurB,
+    blend,
+    color1,
+    color1Saturation,
+    color1Brightness,
+    color1Alpha,
+    color2,
+    color2Saturation,
+    color2Brightness,
+    color2Alpha,
+    color3,
+    color3Saturation,
+    color3Brightness,
+    color3Alpha,
+    contentAlpha,
+};
+
+namespace skeinflyparameters
+{
+// The FFGL parameter ID, as the host knows it.
+constexpr FFUInt32 idOf(SkeinflyParameter p)
+{
+    return static_cast<FFUInt32>(p);
+}
+
+// The channel the sample pass traces; the main program tells them apart by value.
+inline constexpr OptionElement sampleChannels[] = {
+    {"Luminance", 0.05f}, {"Red", 0.15f}, {"Green", 0.25f},       {"Blue", 0.35f},
+    {"Intensity", 0.45f}, {"Hue", 0.55f}, {"Saturtation", 0.65f}, {"Alpha", 0.75f},
+};
+
+// Above 0.5 the particles add, otherwise they blend with alpha.
+inline constexpr OptionElement blendModes[] = {
+    {"Alpha", 0.0f},
+    {"Add", 1.0f},
+};
+
+struct Row
+{
+    SkeinflyParameter id;
+    ParameterDefinition definition;
+};
+
+constexpr UniformWriter walk = UniformWriter::parameterWalk;
+// The particle look: written by the effect into the particle program only.
+constexpr UniformWriter particles = UniformWriter::effect;
+
+// Several parameters name one uniform ("offset", "scale"): the walk writes
+// them all in ID order, so the highest ID's value is the one that stays. A
+// colour group's alpha member feeds no uniform; the walk fills red, green
+// and blue from hue, saturation and brightness.
+// clang-format off
+inline constexpr Row table[] = {
+    // id                                       host name              type                    default  uniform        writer
+    {SkeinflyParameter::speed,            {"Speed",               FF_TYPE_STANDARD,   0.2f,   "offset",      walk}},
+    {SkeinflyParameter::strictness,       {"Strictness",          FF_TYPE_STANDARD,   0.1f,   "offset",      walk}},
+    {SkeinflyParameter::wobble,           {"Wobble",              FF_TYPE_STANDARD,   0.1f,   "offset",      walk}},
+    {SkeinflyParameter::flyover,          {"Flyover",             FF_TYPE_STANDARD,   0.11f,  "offset",      walk}},
+    {SkeinflyParameter::scale,            {"Scale",               FF_TYPE_STANDARD,   0.35f,  "scale",       walk}},
+    {SkeinflyParameter::numParticles,     {"Num particles",       FF_TYPE_STANDARD,   0.25f,  "scale",       walk}},
+    {SkeinflyParameter::sampleChannel,    {"Sample channel",      FF_TYPE_OPTION,     0.05f,  "",            walk, sampleChannels, std::size(sampleChannels)}},
+    {SkeinflyParameter::threshold,        {"Threshold",           FF_TYPE_STANDARD,   0.5f,   "threshold",   walk}},
+    {SkeinflyParameter::sampleScale,      {"Sample scale",        FF_TYPE_STANDARD,   0.25f,  "",            walk}},
+    {SkeinflyParameter::autoUpdate,       {"Auto update",         FF_TYPE_BOOLEAN,    0.0f,   "",            walk}},
+    {SkeinflyParameter::update,           {"update",              FF_TYPE_EVENT,      0.0f,   "",            walk}},
+    {SkeinflyParameter::singleShape,      {"Single Shape",        FF_TYPE_BOOLEAN,    0.0f,   "offset",      walk}},
+    {SkeinflyParameter::speedfactor,      {"speedfactor",         FF_TYPE_STANDARD,   0.02f,  "speedfactor", particles}},
+    {SkeinflyParameter::totalFade,        {"totalFade",           FF_TYPE_STANDARD,   1.0f,   "totalFade",   particles}},
+    {SkeinflyParameter::taleSize,         {"Tale Size",           FF_TYPE_STANDARD,   0.3f,   "taleSize",    particles}},
+    {SkeinflyParameter::tale,             {"Tale",                FF_TYPE_STANDARD,   0.8f,   "tale",        particles}},
+    {SkeinflyParameter::blurA,            {"Blur A",              FF_TYPE_STANDARD,   0.0f,   "a",           particles}},
+    {SkeinflyParameter::blurB,            {"Blur B",              FF_TYPE_STANDARD,   0.06f,  "b",           particles}},
+    {SkeinflyParameter::blend,            {"Blend",               FF_TYPE_OPTION,     0.0f,   "",            walk, blendModes, std::size(blendModes)}},
+    {SkeinflyParameter::color1,           {"Color 1",             FF_TYPE_HUE,        0.123f, "c1r",         walk}},
+    {SkeinflyParameter::color1Saturation, {"Color 1_saturation",  FF_TYPE_SATURATION, 2.0f,   "c1g",         walk}},
+    {SkeinflyParameter::color1Brightness, {"Color 1_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c1b",         walk}},
+    {SkeinflyParameter::color1Alpha,      {"Color 1_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
+    {SkeinflyParameter::color2,           {"Color 2",             FF_TYPE_HUE,        0.234f, "c2r",         walk}},
+    {SkeinflyParameter::color2Saturation, {"Color 2_saturation",  FF_TYPE_SATURATION, 2.0f,   "c2g",         walk}},
+    {SkeinflyParameter::color2Brightness, {"Color 2_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c2b",         walk}},
+    {SkeinflyParameter::color2Alpha,      {"Color 2_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
+    {SkeinflyParameter::color3,           {"Color 3",             FF_TYPE_HUE,        0.345f, "c3r",         walk}},
+    {SkeinflyParameter::color3Saturation, {"Color 3_saturation",  FF_TYPE_SATURATION, 2.0f,   "c3g",         walk}},
+    {SkeinflyParameter::color3Brightness, {"Color 3_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c3b",         walk}},
+    {SkeinflyParameter::color3Alpha,      {"Color 3_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
+    {SkeinflyParameter::contentAlpha,     {"Content Alpha",       FF_TYPE_STANDARD,   0.25f,  "alpha",       walk}},
+};
+// clang-format on
+
+inline constexpr std::size_t count = std::size(table);
+
+// Each row sits at its own ID, so the IDs the frame reads are the ones the
+// host was told.
+constexpr bool rowsInIdOrder()
+{
+    for (std::size_t k = 0; k < count; ++k)
+        if (static_cast<std::size_t>(table[k].id) != k)
+            return false;
+    return true;
+}
+static_assert(rowsInIdOrder(), "the parameter table lists its rows in ID order");
+static_assert(static_cast<std::size_t>(SkeinflyParameter::contentAlpha) + 1 == count, "every parameter ID has its row");
+} // namespace skeinflyparameters

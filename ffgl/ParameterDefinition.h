@@ -1,0 +1,44 @@
+// One parameter as an effect defines it: everything a host is told about it
+// and the uniform its value feeds. An effect lists its parameters as a table
+// of these, in ID order; the host's records (ParameterTable) and the
+// instance's values and uniform writes (EffectBase) are both made from it.
+// Plain constants, so that an effect's table can be a constexpr array.
+#pragma once
+
+#include "FFGL.h"
+
+#include <cstddef>
+
+// One named choice of an option parameter and the value a host sets for it.
+struct OptionElement
+{
+    const char* name;
+    float value;
+};
+
+// Who writes a parameter's uniform.
+enum class UniformWriter
+{
+    // The parameter walk, into every program the effect uploads its
+    // parameters to (a colour group as red, green and blue).
+    parameterWalk,
+    // The effect itself, into the program it chooses; the walk leaves it out.
+    effect,
+};
+
+struct ParameterDefinition
+{
+    // The whole host name; a host is told its first 16 bytes.
+    const char* name;
+    FFUInt32 type;
+    // A host is told a standard parameter's default limited to 0..1; the
+    // instance's own value starts unlimited (an option's at 0.0, until the
+    // host applies the default it was told).
+    float defaultValue;
+    // "" feeds no uniform.
+    const char* uniform = "";
+    UniformWriter writer = UniformWriter::parameterWalk;
+    // An option's elements, in element order.
+    const OptionElement* elements = nullptr;
+    std::size_t elementCount = 0;
+};
