@@ -1,7 +1,6 @@
 #include "SkeinflyEffect.h"
 
 #include "GLBracket.h"
-#include "MotionValues.h"
 #include "ScrambledText.h"
 #include "ShaderBlocks.h"
 #include "ShaderKey.h"
@@ -222,7 +221,7 @@ FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
     EffectBase::InitGL(viewport);
     buildParticleProgram();
     // The first step of the whole population, and the buffers made with it.
-    particles.init(tracer.shapePaths(), MotionValues::shared());
+    particles.init(tracer.shapePaths(), motion);
     buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
     // Without either program every frame would be black: the host hears of
     // it now (the compile or link log says why), not as a dark picture.
@@ -238,9 +237,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 
     const FFGLTextureStruct& input = *frame->inputTextures[0];
 
-    // The process-wide motion values, written from this instance's
-    // parameters for its own step.
-    auto& motion = MotionValues::shared();
+    // This instance's motion values, from its own parameters.
     motion.speed = scaled(GetFloatParameter(speedParam), 5.0);
     motion.strictness = scaled(GetFloatParameter(strictnessParam), 0.5);
     motion.wobble = scaled(GetFloatParameter(wobbleParam), 0.5);
