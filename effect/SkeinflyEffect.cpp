@@ -26,6 +26,16 @@ constexpr OptionElement blendModes[] = {
     {"Add", 1.0f},
 };
 
+// A texture the host named that holds a picture: a name GL knows (a host may
+// hand a deleted one, and binding it is an error in the host's context) and a
+// picture of some texels within the texture's own size.
+bool usableInput(const FFGLTextureStruct* input)
+{
+    return input != nullptr && input->Handle != 0 && input->Width > 0 && input->Height > 0 &&
+           input->HardwareWidth >= input->Width && input->HardwareHeight >= input->Height &&
+           glIsTexture(input->Handle) == GL_TRUE;
+}
+
 // A value formed in double and rounded to float, as the motion values are.
 float scaled(float value, double factor)
 {
@@ -232,7 +242,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 {
     // Without an input picture there is nothing to trace or show.
     if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr ||
-        frame->inputTextures[0] == nullptr)
+        !usableInput(frame->inputTextures[0]))
         return FF_FAIL;
 
     const FFGLTextureStruct& input = *frame->inputTextures[0];
