@@ -383,10 +383,14 @@ void renderLayer(const LoadedModule& module, Layer& layer, std::atomic<int>* sta
 
 TEST_F(HostBehaviour, TwoInstancesOnTwoThreadsAtOnceFlyAsAlone)
 {
-    // Each moves at its own pace: alone, their swarms sit on the outlines to
-    // clearly different degrees.
-    const std::vector<std::pair<const char*, float>> calm = {{"Speed", 0.2f}};
-    const std::vector<std::pair<const char*, float>> brisk = {{"Speed", 0.9f}, {"Strictness", 0.02f}};
+    // Each moves its own way: alone, their swarms sit on the outlines to
+    // clearly different degrees. Both capture every frame, as a host's
+    // layer on a live input does: the capture lies between the frame's
+    // reading of its parameters and its particle step.
+    const std::vector<std::pair<const char*, float>> calm = {
+        {"Auto update", 1.0f}, {"Flyover", 0.0f}, {"Wobble", 0.05f}};
+    const std::vector<std::pair<const char*, float>> brisk = {
+        {"Auto update", 1.0f}, {"Flyover", 1.0f}, {"Speed", 1.0f}, {"Wobble", 0.3f}};
 
     Layer calmAlone{calm, 0.0, {}, false}, briskAlone{brisk, 0.0, {}, false};
     std::thread(renderLayer, std::cref(module), std::ref(calmAlone), nullptr).join();
