@@ -3,7 +3,8 @@
 #   scripts/test.sh          the full run that CI does: the test suite, a
 #                            short soak, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
-#                            a bounded fuzz run, and the Windows build tested
+#                            a bounded fuzz run, the host table's two-thread
+#                            row under ThreadSanitizer, and the Windows build tested
 #                            under Wine
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
@@ -25,5 +26,7 @@ echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
 build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
 
 bash scripts/sanitize.sh
+
+bash scripts/tsan.sh
 
 bash scripts/test-windows.sh

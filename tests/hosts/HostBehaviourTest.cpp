@@ -13,6 +13,7 @@
 #include "TestPicture.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -392,6 +393,11 @@ TEST_F(HostBehaviour, TwoInstancesOnTwoThreadsAtOnceFlyAsAlone)
     const std::vector<std::pair<const char*, float>> brisk = {
         {"Auto update", 1.0f}, {"Flyover", 1.0f}, {"Speed", 1.0f}, {"Wobble", 0.3f}};
 
+    // The judge's OpenCV calls stay on the layers' threads: OpenCV's worker
+    // pool (TBB) synchronises where ThreadSanitizer cannot see it.
+    const int openCVThreads = cv::getNumThreads();
+    cv::setNumThreads(0);
+
     Layer calmAlone{calm, 0.0, {}, false}, briskAlone{brisk, 0.0, {}, false};
     std::thread(renderLayer, std::cref(module), std::ref(calmAlone), nullptr).join();
     std::thread(renderLayer, std::cref(module), std::ref(briskAlone), nullptr).join();
@@ -413,6 +419,7 @@ TEST_F(HostBehaviour, TwoInstancesOnTwoThreadsAtOnceFlyAsAlone)
     EXPECT_NEAR(calmTogether.share, calmAlone.share, 0.04) << "the calm layer";
     EXPECT_NEAR(briskTogether.share, briskAlone.share, 0.04) << "the brisk layer";
     EXPECT_GT(calmTogether.share, gathered);
+    cv::setNumThreads(openCVThreads);
 }
 
 TEST_F(HostBehaviour, APoolOfTwoDozenOutlivesAGlobalDeinitialiseAndDiesInRandomOrder)
