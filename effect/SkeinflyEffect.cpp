@@ -26,14 +26,12 @@ constexpr OptionElement blendModes[] = {
     {"Add", 1.0f},
 };
 
-// A texture the host named that holds a picture: a name GL knows (a host may
-// hand a deleted one, and binding it is an error in the host's context) and a
-// picture of some texels within the texture's own size.
+// An input record whose texture GL knows: a host may hand a deleted name, and
+// binding one is an error in the host's context. Name 0 (no texture) and odd
+// sizes draw harmlessly.
 bool usableInput(const FFGLTextureStruct* input)
 {
-    return input != nullptr && input->Handle != 0 && input->Width > 0 && input->Height > 0 &&
-           input->HardwareWidth >= input->Width && input->HardwareHeight >= input->Height &&
-           glIsTexture(input->Handle) == GL_TRUE;
+    return input != nullptr && (input->Handle == 0 || glIsTexture(input->Handle) == GL_TRUE);
 }
 
 // A value formed in double and rounded to float, as the motion values are.

@@ -205,6 +205,11 @@ TEST_F(HostBehaviour, PlainRun)
 TEST_F(HostBehaviour, LoadedAndUnloadedTenTimesWithCapturingFrames)
 {
     module.unload();
+    // The judge's own OpenCV calls start OpenCV's worker pool: started here,
+    // before the count, it is not the module's.
+    const cv::Mat black(48, 64, CV_8UC3, cv::Scalar::all(0));
+    const cv::Mat lit(48, 64, CV_8UC3, cv::Scalar::all(255));
+    shareOnOutlines(lit, black, lit);
     const int threadsBefore = ProcessThreads::count();
     for (int cycle = 0; cycle < 10; ++cycle)
     {
@@ -524,14 +529,21 @@ TEST_F(HostBehaviour, NullZeroSizeAndMissingInputs)
     const GLuint name = stage.record.Handle;
     const GLuint deleted = InputTexture::upload(4, 4, nullptr, GL_NEAREST);
     glDeleteTextures(1, &deleted);
-    const std::pair<const char*, FFGLTextureStruct> textures[] = {
-        {"zero width", {0, 72, 0, 72, name}},
-        {"zero height", {96, 0, 96, 0, name}},
-        {"zero size", {0, 0, 0, 0, name}},
-        {"texture 0", {96, 72, 96, 72, 0}},
-        {"a deleted texture", {96, 72, 96, 72, deleted}},
-        {"hardware size below the picture", {96, 72, 10, 10, name}},
-        {"hardware size 0", {96, 72, 0, 0, name}},
+    struct BadInput
+    {
+        const char* what;
+        FFGLTextureStruct texture;
+        // A name GL does not know is refused; the rest draw harmlessly.
+        FFUInt32 answer;
+    };
+    const BadInput textures[] = {
+        {"zero width", {0, 72, 0, 72, name}, FF_SUCCESS},
+        {"zero height", {96, 0, 96, 0, name}, FF_SUCCESS},
+        {"zero size", {0, 0, 0, 0, name}, FF_SUCCESS},
+        {"texture 0", {96, 72, 96, 72, 0}, FF_SUCCESS},
+        {"a deleted texture", {96, 72, 96, 72, deleted}, FF_FAIL},
+        {"hardware size below the picture", {96, 72, 10, 10, name}, FF_SUCCESS},
+        {"hardware size 0", {96, 72, 0, 0, name}, FF_SUCCESS},
     };
     for (int round = 0; round < 3; ++round)
     {
@@ -544,11 +556,10 @@ TEST_F(HostBehaviour, NullZeroSizeAndMissingInputs)
         FFGLTextureStruct* nullEntry[] = {nullptr};
         ProcessOpenGLStruct nullFirst{1, nullEntry, stage.host.framebuffer()};
         EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &nullFirst, instance), FF_FAIL);
-        for (const auto& [what, texture] : textures)
+        for (const auto& bad : textures)
         {
-            SCOPED_TRACE(what);
-            // Refused: there is no picture to trace or show.
-            EXPECT_EQ(stage.frameWith(instance, texture), FF_FAIL);
+            SCOPED_TRACE(bad.what);
+            EXPECT_EQ(stage.frameWith(instance, bad.texture), bad.answer);
             EXPECT_TRUE(stage.raised().empty()) << stage.raised().front();
         }
         stage.fly(instance, 2);
