@@ -408,6 +408,8 @@ TEST_F(HostBehaviour, TwoInstancesOnTwoThreadsAtOnceFlyAsAlone)
     std::thread(renderLayer, std::cref(module), std::ref(briskAlone), nullptr).join();
 
     Layer calmTogether{calm, 0.0, {}, false}, briskTogether{brisk, 0.0, {}, false};
+    // Without a prototype, both threads' instantiations race to make it.
+    EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
     std::atomic<int> startLine{2};
     std::thread first(renderLayer, std::cref(module), std::ref(calmTogether), &startLine);
     std::thread second(renderLayer, std::cref(module), std::ref(briskTogether), &startLine);
