@@ -6,11 +6,11 @@
 // a busy picture (hundreds of outlines).
 #include "MotionValues.h"
 #include "ParticleBuffers.h"
+#include "ParticleRandom.h"
 #include "ParticleSwarm.h"
 #include "ReferenceParticles.h"
 #include "Scenes.h"
 #include "SharedGLContext.h"
-#include "SharedRandom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_ParticleStepReference(benchmark::State& state)
     const auto paths = pathsFor(state);
     ReferenceParticles reference(ParticleSwarm::particleCount);
     reference.particles = scenes::freshSwarm(ParticleSwarm::particleCount, 7);
-    SharedRandom random(11);
+    ParticleRandom random(11);
     // Let the swarm settle on the paths first, as it is in a running effect.
     for (int frame = 0; frame < settlingFrames; ++frame)
         reference.step(activeParticles, paths, defaults, random);

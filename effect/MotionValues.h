@@ -1,5 +1,6 @@
-// The four motion values, shared by every instance in the process: each
-// frame writes them from its own parameters before its particles move.
+// The four motion values of one instance: each frame forms them from that
+// instance's "Speed", "Strictness", "Wobble" and "Flyover" before its
+// particles move. 1.0 each until the instance's first frame.
 #pragma once
 
 struct MotionValues
@@ -8,6 +9,4 @@ struct MotionValues
     float strictness = 1.0f;
     float wobble = 1.0f;
     float flyover = 1.0f;
-
-    static MotionValues& shared();
 };

@@ -1,7 +1,6 @@
 #include "ParticleSwarm.h"
 
 #include "ParticleMath.h"
-#include "SharedRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,16 +392,15 @@ void ParticleSwarm::writeSlots(std::size_t i)
 
 void ParticleSwarm::respawn(std::size_t i)
 {
-    auto& random = SharedRandom::instance();
     field(headingX)[i] = 0.0f;
     field(headingY)[i] = 0.0f;
     field(reach)[i] = 0.0f;
     field(moved)[i] = 0.0f;
-    field(positionX)[i] = random.nextFloat();
-    field(positionY)[i] = random.nextFloat();
-    const float s = random.nextFloat();
+    field(positionX)[i] = generator.nextFloat();
+    field(positionY)[i] = generator.nextFloat();
+    const float s = generator.nextFloat();
     field(spin)[i] = s;
-    field(variation)[i] = random.nextFloat();
+    field(variation)[i] = generator.nextFloat();
     field(orbitAngle)[i] = s * 9999.9f;
     field(phase)[i] = particlemath::fractionalPart(field(orbitAngle)[i] * 99.993126f);
     field(phaseRate)[i] = phaseRateFor(s);

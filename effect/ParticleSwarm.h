@@ -1,6 +1,8 @@
 // The fixed population of 10000 particles of one instance: they steer
 // toward aim points running along the paths and write their vertex data in
-// place, into the two slot arrays that ParticleBuffers uploads. No GL.
+// place, into the two slot arrays that ParticleBuffers uploads. No GL. The
+// swarm owns its random generator, so that swarms stepped on different
+// threads share nothing.
 //
 // The records are kept field by field, one array per field of Particle, so
 // that the step works on four particles at a time; particle() and
@@ -10,6 +12,7 @@
 
 #include "MotionValues.h"
 #include "Particle.h"
+#include "ParticleRandom.h"
 #include "ShapePath.h"
 
 #include <array>
@@ -49,6 +52,11 @@ public:
     // The point at fraction phase (only its fractional part counts) along
     // the closed path; (0.5, 0.5) for a path without points.
     static juce::Point<float> aimOnPath(const ShapePath& path, float phase);
+
+    // Where new particles and respawns draw their position, spin and
+    // variation; seeded from the clocks when the swarm is made.
+    ParticleRandom& random() { return generator; }
+    const ParticleRandom& random() const { return generator; }
 
     // Particle i owns slot i of both arrays.
     std::vector<std::array<float, 3>> particleVertices;
@@ -92,4 +100,5 @@ private:
 #endif
 
     std::array<std::vector<float>, fieldCount> fields;
+    ParticleRandom generator;
 };

@@ -2,7 +2,6 @@
 
 #include "GLBracket.h"
 #include "MainPassUniforms.h"
-#include "MotionValues.h"
 #include "ScrambledText.h"
 #include "ShaderBlocks.h"
 #include "ShaderKey.h"
@@ -12,6 +11,14 @@
 
 namespace
 {
+// An input record whose texture GL knows: a host may hand a deleted name, and
+// binding one is an error in the host's context. Name 0 (no texture) and odd
+// sizes draw harmlessly.
+bool usableInput(const FFGLTextureStruct* input)
+{
+    return input != nullptr && (input->Handle == 0 || glIsTexture(input->Handle) == GL_TRUE);
+}
+
 // A value formed in double and rounded to float, as the motion values are.
 float scaled(float value, double factor)
 {
@@ -179,7 +186,7 @@ FFResult SkeinflyEffect::InitGL(const FFGLViewportStruct* viewport)
     EffectBase::InitGL(viewport);
     buildParticleProgram();
     // The first step of the whole population, and the buffers made with it.
-    particles.init(tracer.shapePaths(), MotionValues::shared());
+    particles.init(tracer.shapePaths(), motion);
     buffers.upload(particles.particleVertices, particles.particleAttributes, ParticleSwarm::particleCount);
     // Without either program every frame would be black: the host hears of
     // it now (the compile or link log says why), not as a dark picture.
@@ -190,14 +197,12 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
 {
     // Without an input picture there is nothing to trace or show.
     if (frame == nullptr || frame->numInputTextures == 0 || frame->inputTextures == nullptr ||
-        frame->inputTextures[0] == nullptr)
+        !usableInput(frame->inputTextures[0]))
         return FF_FAIL;
 
     const FFGLTextureStruct& input = *frame->inputTextures[0];
 
-    // The process-wide motion values, written from this instance's
-    // parameters for its own step.
-    auto& motion = MotionValues::shared();
+    // This instance's motion values, from its own parameters.
     motion.speed = scaled(GetFloatParameter(speedParam), 5.0);
     motion.strictness = scaled(GetFloatParameter(strictnessParam), 0.5);
     motion.wobble = scaled(GetFloatParameter(wobbleParam), 0.5);

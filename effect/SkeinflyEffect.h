@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EffectBase.h"
+#include "MotionValues.h"
 #include "OutlineTracer.h"
 #include "ParticleBuffers.h"
 #include "ParticleSwarm.h"
@@ -61,6 +62,11 @@ public:
     const ParticleSwarm& swarm() const { return particles; }
     const ParticleBuffers& particleBuffers() const { return buffers; }
     bool particleProgramReady() const { return particleProgramLinked; }
+    // The motion values the last frame formed (1.0 each before the first).
+    const MotionValues& motionValues() const { return motion; }
+    // Puts the particles' generator at a known state; before InitGL, so
+    // that two runs fly the same swarm.
+    void seedParticles(std::int64_t state) { particles.random().setState(state); }
 
 protected:
     // For an effect that draws the particles with a program of its own
@@ -95,6 +101,7 @@ private:
     std::uint64_t tracesRun = 0;
     bool sampleTraced = false;
     bool tracedSingleShape = false;
+    MotionValues motion;
     bool lastSingleShape = false;
     bool firstFrame = true;
     ShaderProgram particleShader;

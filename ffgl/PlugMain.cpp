@@ -1,21 +1,36 @@
 // The module's one entry point: every FFGL 2.1 function code a host sends
-// ends here. Nothing may throw or crash across this boundary.
+// ends here. Nothing may throw or crash across this boundary: an exception
+// that OpenCV, JUCE or the standard library throws inside a call would
+// unwind into the host and end its process, so plugMain catches it, logs
+// one line and gives the code's failure answer.
 //
 // The code table at the bottom is the one place that says which codes this
-// module answers, whether each needs an instance, and which handler answers
-// it; the handlers are grouped by what they work on.
+// module answers, whether each needs an instance, what each answers when it
+// fails, and which handler answers it; the handlers are grouped by what they
+// work on.
+//
+// Threads: hosts that render layers on several threads call plugMain for
+// different instances at the same time (calls on one instance come one at a
+// time). The prototype is the only state here shared between them; an
+// instance's own codes never touch it, so no frame waits on another.
 #include "FFGLInstance.h"
 #include "GLLoader.h"
 #include "ModuleInfo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace
 {
-FFGLInstance* prototype = nullptr;
+// Made by the first code that needs it, from whichever thread asks first;
+// two threads that ask at once both make one and the loser deletes its own.
+// Code 2 comes when the host is done with the module's queries.
+std::atomic<FFGLInstance*> prototype{nullptr};
 
 FFMixed result(FFUInt32 value)
 {
@@ -45,9 +60,15 @@ FFGLInstance* makeInstance()
 // The process-wide instance that answers parameter queries; never sees GL.
 FFGLInstance* getPrototype()
 {
-    if (prototype == nullptr)
-        prototype = makeInstance();
-    return prototype;
+    FFGLInstance* existing = prototype.load(std::memory_order_acquire);
+    if (existing != nullptr)
+        return existing;
+    std::unique_ptr<FFGLInstance> made(makeInstance());
+    if (made == nullptr)
+        return nullptr;
+    if (prototype.compare_exchange_strong(existing, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return existing;
 }
 
 const ParameterTable::ParameterInfo* prototypeParameter(FFUInt32 index)
@@ -73,8 +94,7 @@ FFMixed initialise(FFUInt32, FFMixed, FFGLInstance*)
 
 FFMixed deinitialise(FFUInt32, FFMixed, FFGLInstance*)
 {
-    delete prototype;
-    prototype = nullptr;
+    delete prototype.exchange(nullptr, std::memory_order_acq_rel);
     return result(FF_SUCCESS);
 }
 
@@ -201,7 +221,9 @@ FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
     FFGLInstance* proto = getPrototype();
     if (proto == nullptr)
         return result(FF_FAIL);
-    FFGLInstance* instance = makeInstance();
+    // Owned here until it is handed to the host: a failure or an exception
+    // on the way leaves no instance behind.
+    std::unique_ptr<FFGLInstance> instance(makeInstance());
     if (instance == nullptr)
         return result(FF_FAIL);
 
@@ -214,10 +236,7 @@ FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
         const FFResult set = isTextType(info->type) ? instance->SetTextParameter(i, info->defaultText.c_str())
                                                     : instance->SetFloatParameter(i, info->defaultValue);
         if (set == FF_FAIL)
-        {
-            delete instance;
             return result(FF_FAIL);
-        }
     }
 
     if (!GLLoader::loadOnce())
@@ -227,28 +246,39 @@ FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
         const PluginInfoStruct* identity = ModuleInfo::Registered()->GetPluginInfo();
         const std::string name(identity->PluginName, strnlen(identity->PluginName, sizeof identity->PluginName));
         std::fprintf(stderr, "%s needs OpenGL 3.2 core or later; %s\n", name.c_str(), GLLoader::refusal().c_str());
-        delete instance;
         return result(FF_FAIL);
     }
 
-    if (instance->InitGL(viewport) != FF_SUCCESS)
+    // What a failed or interrupted InitGL made is freed with the context current.
+    FFResult initialised = FF_FAIL;
+    try
+    {
+        initialised = instance->InitGL(viewport);
+    }
+    catch (...)
     {
         instance->DeInitGL();
-        delete instance;
+        throw;
+    }
+    if (initialised != FF_SUCCESS)
+    {
+        instance->DeInitGL();
         return result(FF_FAIL);
     }
-    return pointerResult(instance);
+    return pointerResult(instance.release());
 }
 
+// The host forgets the instance whatever happens here, so it is deleted
+// even when its teardown throws.
 FFMixed deinstantiate(FFUInt32, FFMixed, FFGLInstance* instance)
 {
-    if (instance->IsConnected())
+    const std::unique_ptr<FFGLInstance> owned(instance);
+    if (owned->IsConnected())
     {
-        instance->Disconnect();
-        instance->SetConnected(false);
+        owned->Disconnect();
+        owned->SetConnected(false);
     }
-    instance->DeInitGL();
-    delete instance;
+    owned->DeInitGL();
     return result(FF_SUCCESS);
 }
 
@@ -288,12 +318,15 @@ FFMixed parameterDisplay(FFUInt32, FFMixed input, FFGLInstance* instance)
     return pointerResult(instance->GetParameterDisplay(input.UIntValue));
 }
 
+// Codes 8 and 9 come every frame: the type is read from the instance's own
+// records (made by the same constructor as the prototype's), so a frame
+// never waits on the prototype nor needs it after code 2.
 FFMixed setParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
 {
     const auto* request = static_cast<const SetParameterStruct*>(input.PointerValue);
     if (request == nullptr)
         return result(FF_FAIL);
-    const auto* info = prototypeParameter(request->ParameterNumber);
+    const auto* info = instance->FindParamInfo(request->ParameterNumber);
     if (info != nullptr && isTextType(info->type))
         return result(instance->SetTextParameter(request->ParameterNumber,
                                                  static_cast<const char*>(request->NewParameterValue.PointerValue)));
@@ -304,7 +337,7 @@ FFMixed setParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
 FFMixed getParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
 {
     const FFUInt32 index = input.UIntValue;
-    const auto* info = prototypeParameter(index);
+    const auto* info = instance->FindParamInfo(index);
     if (info != nullptr && isTextType(info->type))
         return pointerResult(instance->GetTextParameter(index));
     return ffMixedFromFloat(instance->GetFloatParameter(index));
@@ -399,52 +432,61 @@ enum class Needs
     instance // fails without one
 };
 
+// What a code answers when its handler throws: the failure value, or null
+// for the codes whose answer is an address.
+enum class Fails
+{
+    withFail,
+    withNull
+};
+
 struct CodeEntry
 {
     FFUInt32 code;
     Needs needs;
+    Fails fails;
     Handler handler;
 };
 
 // Codes not listed (1, 3, 11, 12, 14, ...) fail.
 // clang-format off
 constexpr CodeEntry codeTable[] = {
-    // code                                  needs              handler
-    {FF_GET_INFO,                            Needs::module,     getInfo},
-    {FF_DEINITIALISE,                        Needs::module,     deinitialise},
-    {FF_GET_NUM_PARAMETERS,                  Needs::module,     parameterCount},
-    {FF_GET_PARAMETER_NAME,                  Needs::module,     parameterName},
-    {FF_GET_PARAMETER_DEFAULT,               Needs::module,     parameterDefault},
-    {FF_GET_PARAMETER_DISPLAY,               Needs::instance,   parameterDisplay},
-    {FF_SET_PARAMETER,                       Needs::instance,   setParameter},
-    {FF_GET_PARAMETER,                       Needs::instance,   getParameter},
-    {FF_GET_PLUGIN_CAPS,                     Needs::module,     capability},
-    {FF_GET_EXTENDED_INFO,                   Needs::module,     getInfo},
-    {FF_GET_PARAMETER_TYPE,                  Needs::module,     parameterNumber},
-    {FF_GET_INPUT_STATUS,                    Needs::instance,   inputStatus},
-    {FF_PROCESS_OPENGL,                      Needs::instance,   processFrame},
-    {FF_INSTANTIATE_GL,                      Needs::module,     instantiate},
-    {FF_DEINSTANTIATE_GL,                    Needs::instance,   deinstantiate},
-    {FF_SET_TIME,                            Needs::instance,   setTime},
-    {FF_CONNECT,                             Needs::instance,   connection},
-    {FF_DISCONNECT,                          Needs::instance,   connection},
-    {FF_RESIZE,                              Needs::instance,   resize},
-    {FF_GET_NUM_PARAMETER_ELEMENTS,          Needs::module,     parameterNumber},
-    {FF_GET_PARAMETER_USAGE,                 Needs::module,     parameterNumber},
-    {FF_GET_PLUGIN_SHORT_NAME,               Needs::module,     shortName},
-    {FF_INITIALISE_V2,                       Needs::module,     initialise},
-    {FF_GET_PARAMETER_ELEMENT_NAME,          Needs::module,     parameterElement},
-    {FF_GET_PARAMETER_ELEMENT_VALUE,         Needs::module,     parameterElement},
-    {FF_SET_PARAMETER_ELEMENT_VALUE,         Needs::instance,   setElementValue},
-    {FF_SET_BEATINFO,                        Needs::instance,   setBeat},
-    {FF_SET_HOSTINFO,                        Needs::instance,   setHostInfo},
-    {FF_SET_SAMPLERATE,                      Needs::instance,   setSampleRate},
-    {FF_GET_RANGE,                           Needs::module,     parameterRange},
-    {FF_GET_THUMBNAIL,                       Needs::module,     thumbnail},
-    {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS,   Needs::module,     fileExtensionCount},
-    {FF_GET_FILE_PARAMETER_EXTENSION,        Needs::module,     fileExtension},
-    {FF_GET_PARAMETER_VISIBILITY,            Needs::module,     parameterVisibility},
-    {FF_GET_PARAMETER_EVENTS,                Needs::instance,   parameterEvents},
+    // code                                  needs              on exception     handler
+    {FF_GET_INFO,                            Needs::module,     Fails::withNull, getInfo},
+    {FF_DEINITIALISE,                        Needs::module,     Fails::withFail, deinitialise},
+    {FF_GET_NUM_PARAMETERS,                  Needs::module,     Fails::withFail, parameterCount},
+    {FF_GET_PARAMETER_NAME,                  Needs::module,     Fails::withNull, parameterName},
+    {FF_GET_PARAMETER_DEFAULT,               Needs::module,     Fails::withFail, parameterDefault},
+    {FF_GET_PARAMETER_DISPLAY,               Needs::instance,   Fails::withNull, parameterDisplay},
+    {FF_SET_PARAMETER,                       Needs::instance,   Fails::withFail, setParameter},
+    {FF_GET_PARAMETER,                       Needs::instance,   Fails::withFail, getParameter},
+    {FF_GET_PLUGIN_CAPS,                     Needs::module,     Fails::withFail, capability},
+    {FF_GET_EXTENDED_INFO,                   Needs::module,     Fails::withNull, getInfo},
+    {FF_GET_PARAMETER_TYPE,                  Needs::module,     Fails::withFail, parameterNumber},
+    {FF_GET_INPUT_STATUS,                    Needs::instance,   Fails::withFail, inputStatus},
+    {FF_PROCESS_OPENGL,                      Needs::instance,   Fails::withFail, processFrame},
+    {FF_INSTANTIATE_GL,                      Needs::module,     Fails::withFail, instantiate},
+    {FF_DEINSTANTIATE_GL,                    Needs::instance,   Fails::withFail, deinstantiate},
+    {FF_SET_TIME,                            Needs::instance,   Fails::withFail, setTime},
+    {FF_CONNECT,                             Needs::instance,   Fails::withFail, connection},
+    {FF_DISCONNECT,                          Needs::instance,   Fails::withFail, connection},
+    {FF_RESIZE,                              Needs::instance,   Fails::withFail, resize},
+    {FF_GET_NUM_PARAMETER_ELEMENTS,          Needs::module,     Fails::withFail, parameterNumber},
+    {FF_GET_PARAMETER_USAGE,                 Needs::module,     Fails::withFail, parameterNumber},
+    {FF_GET_PLUGIN_SHORT_NAME,               Needs::module,     Fails::withNull, shortName},
+    {FF_INITIALISE_V2,                       Needs::module,     Fails::withFail, initialise},
+    {FF_GET_PARAMETER_ELEMENT_NAME,          Needs::module,     Fails::withNull, parameterElement},
+    {FF_GET_PARAMETER_ELEMENT_VALUE,         Needs::module,     Fails::withFail, parameterElement},
+    {FF_SET_PARAMETER_ELEMENT_VALUE,         Needs::instance,   Fails::withFail, setElementValue},
+    {FF_SET_BEATINFO,                        Needs::instance,   Fails::withFail, setBeat},
+    {FF_SET_HOSTINFO,                        Needs::instance,   Fails::withFail, setHostInfo},
+    {FF_SET_SAMPLERATE,                      Needs::instance,   Fails::withFail, setSampleRate},
+    {FF_GET_RANGE,                           Needs::module,     Fails::withFail, parameterRange},
+    {FF_GET_THUMBNAIL,                       Needs::module,     Fails::withFail, thumbnail},
+    {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS,   Needs::module,     Fails::withFail, fileExtensionCount},
+    {FF_GET_FILE_PARAMETER_EXTENSION,        Needs::module,     Fails::withNull, fileExtension},
+    {FF_GET_PARAMETER_VISIBILITY,            Needs::module,     Fails::withFail, parameterVisibility},
+    {FF_GET_PARAMETER_EVENTS,                Needs::instance,   Fails::withFail, parameterEvents},
 };
 // clang-format on
 
@@ -455,6 +497,16 @@ const CodeEntry* findCode(FFUInt32 code)
             return &entry;
     return nullptr;
 }
+
+// One line on standard error: the host's log is where a user sees that a
+// call failed. Allocates nothing, so that it holds after std::bad_alloc.
+void logException(FFUInt32 code, const char* what)
+{
+    const ModuleInfo* info = ModuleInfo::Registered();
+    const char* name = info != nullptr ? info->GetPluginInfo()->PluginName : "plug-in";
+    const int nameLength = static_cast<int>(strnlen(name, sizeof(PluginInfoStruct::PluginName)));
+    std::fprintf(stderr, "%.*s: plugMain code %u failed: %s\n", nameLength, name, static_cast<unsigned>(code), what);
+}
 } // namespace
 
 extern "C" FF_PLUGIN_EXPORT FFMixed plugMain(FFUInt32 functionCode, FFMixed inputValue, FFInstanceID instanceID)
@@ -463,5 +515,17 @@ extern "C" FF_PLUGIN_EXPORT FFMixed plugMain(FFUInt32 functionCode, FFMixed inpu
     const CodeEntry* entry = findCode(functionCode);
     if (entry == nullptr || (entry->needs == Needs::instance && instance == nullptr))
         return result(FF_FAIL);
-    return entry->handler(functionCode, inputValue, instance);
+    try
+    {
+        return entry->handler(functionCode, inputValue, instance);
+    }
+    catch (const std::exception& e)
+    {
+        logException(functionCode, e.what());
+    }
+    catch (...)
+    {
+        logException(functionCode, "an exception of unknown type");
+    }
+    return entry->fails == Fails::withNull ? pointerResult(nullptr) : result(FF_FAIL);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build directory: scripts/build.sh DIR [cmake options...]
+# SKEINFLY_TARGETS="a b" builds only those targets (and what they need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
@@ -13,4 +14,5 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j"$(nproc)"
+# shellcheck disable=SC2086
+cmake --build "$dir" -j"$(nproc)" ${SKEINFLY_TARGETS:+--target $SKEINFLY_TARGETS}

@@ -4,7 +4,8 @@
 #                            short soak, the .deb installed and run from a
 #                            clean prefix, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
-#                            a bounded fuzz run, and the Windows build tested
+#                            a bounded fuzz run, the host table's two-thread
+#                            row under ThreadSanitizer, and the Windows build tested
 #                            under Wine
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
@@ -29,5 +30,7 @@ echo "== the .deb installed into a clean prefix"
 bash scripts/check-install.sh linux
 
 bash scripts/sanitize.sh
+
+bash scripts/tsan.sh
 
 bash scripts/test-windows.sh

@@ -3,7 +3,6 @@
 #include "ScrambledText.h"
 #include "ShaderBlocks.h"
 #include "ShaderKey.h"
-#include "SharedRandom.h"
 
 #include <cstring>
 #include <fstream>
@@ -94,7 +93,7 @@ std::unique_ptr<SkeinflyEffect> makeEffect(int width, int height, std::int64_t s
             return nullptr;
         effect->SetFloatParameter(static_cast<unsigned int>(id), value);
     }
-    SharedRandom::instance().setState(seed);
+    effect->seedParticles(seed);
     const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
     effect->InitGL(&viewport);
     return effect;

@@ -51,7 +51,7 @@ bool isFinite(juce::Point<float> p)
 }
 } // namespace
 
-void ReferenceParticles::respawn(Particle& p, SharedRandom& random)
+void ReferenceParticles::respawn(Particle& p, ParticleRandom& random)
 {
     p.heading = {0.0f, 0.0f};
     p.reach = 0.0f;
@@ -80,7 +80,7 @@ ReferenceParticles::ReferenceParticles(std::size_t count)
 }
 
 void ReferenceParticles::step(int n, const std::vector<ShapePath>& paths, const MotionValues& motion,
-                              SharedRandom& random)
+                              ParticleRandom& random)
 {
     const float count = static_cast<float>(n);
     for (int i = 0; i < n; ++i)
@@ -95,7 +95,7 @@ void ReferenceParticles::step(int n, const std::vector<ShapePath>& paths, const 
 }
 
 void ReferenceParticles::stepParticle(std::size_t index, juce::Point<float> aim, const MotionValues& motion,
-                                      SharedRandom& random)
+                                      ParticleRandom& random)
 {
     Particle& p = particles[index];
     p.orbitAngle = (p.spin - 0.5f) + p.orbitAngle;

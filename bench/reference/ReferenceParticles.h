@@ -7,8 +7,8 @@
 
 #include "MotionValues.h"
 #include "Particle.h"
+#include "ParticleRandom.h"
 #include "ShapePath.h"
-#include "SharedRandom.h"
 
 #include <array>
 #include <vector>
@@ -20,16 +20,16 @@ public:
     explicit ReferenceParticles(std::size_t count);
 
     // Moves the first n particles; respawns draw from random.
-    void step(int n, const std::vector<ShapePath>& paths, const MotionValues& motion, SharedRandom& random);
+    void step(int n, const std::vector<ShapePath>& paths, const MotionValues& motion, ParticleRandom& random);
 
     // Fresh random position, spin and variation (in that order), orbit and
     // phase from the spin; heading, reach and moved back to 0.
-    static void respawn(Particle& particle, SharedRandom& random);
+    static void respawn(Particle& particle, ParticleRandom& random);
 
     std::vector<Particle> particles;
     std::vector<std::array<float, 3>> vertices;
     std::vector<std::array<float, 4>> attributes;
 
 private:
-    void stepParticle(std::size_t index, juce::Point<float> aim, const MotionValues& motion, SharedRandom& random);
+    void stepParticle(std::size_t index, juce::Point<float> aim, const MotionValues& motion, ParticleRandom& random);
 };

@@ -3,8 +3,8 @@
 #include "ReferenceParticles.h"
 
 #include "OutlineTracer.h"
+#include "ParticleRandom.h"
 #include "SamplePass.h"
-#include "SharedRandom.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -115,7 +115,7 @@ std::vector<ShapePath> busyShapes()
 
 std::vector<Particle> freshSwarm(std::size_t count, std::int64_t seed)
 {
-    SharedRandom random(seed);
+    ParticleRandom random(seed);
     std::vector<Particle> swarm(count);
     // A new particle is a respawned one: the same draws in the same order.
     for (auto& p : swarm)

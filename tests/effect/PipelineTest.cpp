@@ -1,7 +1,6 @@
 // The frame pipeline of the effect, driven in process so that its capture
 // decisions, particle count, blending and motion values can be observed.
 #include "EffectFixture.h"
-#include "MotionValues.h"
 #include "SamplePass.h"
 #include "ShaderProgram.h"
 
@@ -198,12 +197,14 @@ TEST_F(EffectFixture, TwoInstancesMoveWithTheirOwnMotionValues)
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_EQ(frame(*effect), FF_SUCCESS);
-        EXPECT_EQ(MotionValues::shared().speed, 1.0f);
-        EXPECT_EQ(MotionValues::shared().flyover, 0.32999998f);
-        EXPECT_EQ(MotionValues::shared().strictness, static_cast<float>(0.1f * 0.5));
+        EXPECT_EQ(effect->motionValues().speed, 1.0f);
+        EXPECT_EQ(effect->motionValues().flyover, 0.32999998f);
+        EXPECT_EQ(effect->motionValues().strictness, static_cast<float>(0.1f * 0.5));
         ASSERT_EQ(frame(*other), FF_SUCCESS);
-        EXPECT_EQ(MotionValues::shared().speed, static_cast<float>(0.6f * 5.0));
-        EXPECT_EQ(MotionValues::shared().strictness, static_cast<float>(0.3f * 0.5));
+        EXPECT_EQ(other->motionValues().speed, static_cast<float>(0.6f * 5.0));
+        EXPECT_EQ(other->motionValues().strictness, static_cast<float>(0.3f * 0.5));
+        // The other instance's frame leaves this one's values alone.
+        EXPECT_EQ(effect->motionValues().speed, 1.0f);
     }
     destroy(other);
 }

@@ -15,8 +15,6 @@
 #include "HostileState.h"
 #include "InputTexture.h"
 #include "ModuleTest.h"
-#include "MotionValues.h"
-#include "SharedRandom.h"
 #include "SkeinflyEffect.h"
 #include "TestPicture.h"
 
@@ -206,12 +204,9 @@ protected:
 
     Flight fly(bool hostile)
     {
-        // The process-wide generator and motion values (the first step at
-        // InitGL reads the ones the last frame of any instance wrote) as at
-        // the start of the other run.
-        SharedRandom::instance().setState(20240613);
-        MotionValues::shared() = MotionValues{};
+        // The particles' generator as at the start of the other run.
         SkeinflyEffect effect;
+        effect.seedParticles(20240613);
         for (const auto& info : effect.ParamInfos())
             effect.SetFloatParameter(info.ID, info.defaultValue);
         effect.SetFloatParameter(parameterIndex("Auto update"), 1.0f);

@@ -1,5 +1,5 @@
+#include "ParticleRandom.h"
 #include "ParticleTestSupport.h"
-#include "SharedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +173,7 @@ TEST(ParticleStepTest, ParticlesBeyondThreeRespawnAfterWritingTheirSlots)
         p.variation = 0.375f;
         swarm.setParticle(0, p);
 
-        SharedRandom expected(SharedRandom::instance().getState());
+        ParticleRandom expected(swarm.random().getState());
         swarm.stepParticle(0, {0.5f, 0.5f}, still);
         p = swarm.particle(0);
 
@@ -188,7 +188,7 @@ TEST(ParticleStepTest, ParticlesBeyondThreeRespawnAfterWritingTheirSlots)
         if (!c.respawns)
         {
             EXPECT_EQ(p.position, c.position);
-            EXPECT_EQ(SharedRandom::instance().getState(), expected.getState());
+            EXPECT_EQ(swarm.random().getState(), expected.getState());
             continue;
         }
         const float x = expected.nextFloat(), y = expected.nextFloat();
@@ -288,8 +288,8 @@ TEST(ParticleInitTest, DrawsEachParticleFromTheGeneratorInOrder)
 {
     // Speed and wobble 0: the first step neither moves a particle nor its phase.
     const MotionValues still{0.0f, 1.0f, 0.0f, 1.0f};
-    SharedRandom expected(SharedRandom::instance().getState());
     ParticleSwarm swarm;
+    ParticleRandom expected(swarm.random().getState());
     swarm.init({}, still);
     ASSERT_EQ(swarm.size(), 10000u);
     ASSERT_EQ(swarm.particleVertices.size(), 10000u);
@@ -310,12 +310,12 @@ TEST(ParticleInitTest, DrawsEachParticleFromTheGeneratorInOrder)
     }
 
     // A second init keeps every particle and draws nothing more.
-    const auto state = SharedRandom::instance().getState();
+    const auto state = swarm.random().getState();
     auto seventh = swarm.particle(7);
     seventh.position = {0.25f, 0.75f};
     swarm.setParticle(7, seventh);
     swarm.init({}, still);
     EXPECT_EQ(swarm.size(), 10000u);
     EXPECT_EQ(swarm.particle(7).position, juce::Point<float>(0.25f, 0.75f));
-    EXPECT_EQ(SharedRandom::instance().getState(), state);
+    EXPECT_EQ(swarm.random().getState(), state);
 }

@@ -3,10 +3,10 @@
 // respawn the same particles from the same generator values in the same
 // order, and write the same slots.
 #include "MotionValues.h"
+#include "ParticleRandom.h"
 #include "ParticleSwarm.h"
 #include "ReferenceParticles.h"
 #include "Scenes.h"
-#include "SharedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -66,23 +66,23 @@ TEST(FastStepTest, TrajectoriesFollowTheReferenceForAThousandSteps)
         SCOPED_TRACE(c.name);
         // The same respawns on every run: the lively cases' worst difference
         // depends on which particles respawn where.
-        SharedRandom::instance().setState(0x5eed);
         const auto swarm = scenes::freshSwarm(ParticleSwarm::particleCount, 3);
         ReferenceParticles reference(ParticleSwarm::particleCount);
         reference.particles = swarm;
         ParticleSwarm fast;
+        fast.random().setState(0x5eed);
         scenes::load(fast, swarm);
 
         float worst = 0.0f;
         float worstHeading = 0.0f;
         for (int step = 0; step < steps; ++step)
         {
-            // The reference draws from a copy of the process's generator: the
+            // The reference draws from a copy of the swarm's generator: the
             // same respawns leave both in the same state.
-            SharedRandom mirror(SharedRandom::instance().getState());
+            ParticleRandom mirror(fast.random().getState());
             reference.step(c.n, c.paths, c.motion, mirror);
             fast.step(c.n, c.paths, c.motion);
-            ASSERT_EQ(SharedRandom::instance().getState(), mirror.getState()) << "respawns differ at step " << step;
+            ASSERT_EQ(fast.random().getState(), mirror.getState()) << "respawns differ at step " << step;
 
             for (std::size_t i = 0; i < static_cast<std::size_t>(c.n); ++i)
             {

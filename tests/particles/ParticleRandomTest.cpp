@@ -1,4 +1,4 @@
-#include "SharedRandom.h"
+#include "ParticleRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ std::int64_t stateBefore(std::uint32_t wanted)
 }
 } // namespace
 
-TEST(SharedRandomTest, OutputsFollowThe48BitRecurrence)
+TEST(ParticleRandomTest, OutputsFollowThe48BitRecurrence)
 {
-    SharedRandom random(1);
+    ParticleRandom random(1);
     EXPECT_EQ(random.nextUInt32(), 0x5DEECu); // (1 * 0x5DEECE66D + 11) >> 16
 
     std::uint64_t state = step(1);
@@ -43,15 +43,15 @@ TEST(SharedRandomTest, OutputsFollowThe48BitRecurrence)
     EXPECT_EQ(static_cast<std::uint64_t>(random.getState()), state);
 }
 
-TEST(SharedRandomTest, StepsUseOnlyTheLow48BitsOfTheState)
+TEST(ParticleRandomTest, StepsUseOnlyTheLow48BitsOfTheState)
 {
-    SharedRandom wide(static_cast<std::int64_t>(0x7FFF000000000001ull));
-    SharedRandom narrow(1);
+    ParticleRandom wide(static_cast<std::int64_t>(0x7FFF000000000001ull));
+    ParticleRandom narrow(1);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(wide.nextUInt32(), narrow.nextUInt32());
 }
 
-TEST(SharedRandomTest, NextFloatIsTheOutputRoundedToFloatTimes2ToTheMinus32)
+TEST(ParticleRandomTest, NextFloatIsTheOutputRoundedToFloatTimes2ToTheMinus32)
 {
     struct Case
     {
@@ -66,15 +66,15 @@ TEST(SharedRandomTest, NextFloatIsTheOutputRoundedToFloatTimes2ToTheMinus32)
     };
     for (const auto& c : cases)
     {
-        SharedRandom random(stateBefore(c.output));
+        ParticleRandom random(stateBefore(c.output));
         EXPECT_EQ(random.nextFloat(), c.expected) << "output " << c.output;
     }
 }
 
-TEST(SharedRandomTest, CombineSeedTakesTwoStepsAndXorsTheirOutputsAndTheValue)
+TEST(ParticleRandomTest, CombineSeedTakesTwoStepsAndXorsTheirOutputsAndTheValue)
 {
     constexpr std::int64_t value = 0x123456789ABCDEF;
-    SharedRandom random(1);
+    ParticleRandom random(1);
     random.combineSeed(value);
 
     const std::uint64_t first = step(1);
@@ -84,12 +84,17 @@ TEST(SharedRandomTest, CombineSeedTakesTwoStepsAndXorsTheirOutputsAndTheValue)
     EXPECT_EQ(static_cast<std::uint64_t>(random.getState()), expected);
 }
 
-TEST(SharedRandomTest, TheProcessGeneratorIsOneObjectSeededAwayFromItsStart)
+TEST(ParticleRandomTest, GeneratorsSeededFromTheClocksStartAwayFromOneAndFromEachOther)
 {
-    auto& shared = SharedRandom::instance();
-    EXPECT_EQ(&shared, &SharedRandom::instance());
-    EXPECT_NE(shared.getState(), 1);
-    const float value = shared.nextFloat();
+    // Made within the same millisecond, side by side: the process's mixing
+    // word still sets them apart.
+    const ParticleRandom first;
+    const ParticleRandom second;
+    EXPECT_NE(first.getState(), 1);
+    EXPECT_NE(second.getState(), 1);
+    EXPECT_NE(first.getState(), second.getState());
+    ParticleRandom drawn;
+    const float value = drawn.nextFloat();
     EXPECT_GE(value, 0.0f);
     EXPECT_LE(value, 1.0f);
 }

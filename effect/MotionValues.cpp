@@ -1,7 +1,0 @@
-#include "MotionValues.h"
-
-MotionValues& MotionValues::shared()
-{
-    static MotionValues values;
-    return values;
-}

@@ -1,0 +1,613 @@
+// The habits of real FFGL hosts, one row each, tried on the shipped module
+// through plugMain on a real (debug) context. Every row is judged by what its
+// frames show: the swarm gathers on the outlines of a known picture as in a
+// plain run, and the module raises no GL error.
+#include "GLErrorLog.h"
+#include "GLTest.h"
+#include "HeadlessGLContext.h"
+#include "HostFramebuffer.h"
+#include "InputTexture.h"
+#include "LoadedModule.h"
+#include "OutlineShare.h"
+#include "ProcessThreads.h"
+#include "TestPicture.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Frames a plain run needs for the swarm to settle on the outlines.
+constexpr int settleFrames = 150;
+// The share of changed pixels near the outlines that counts as gathered: a
+// swarm spread at random over these pictures scores about a third.
+constexpr double gathered = 0.55;
+
+// The known picture at any size: a bright square from a quarter to three
+// quarters of the picture on black.
+TestPicture square(int width, int height)
+{
+    return TestPicture(width, height, TestPicture::black).box(width / 4, height / 4, 3 * width / 4, 3 * height / 4);
+}
+
+// What a host's framebuffer holds, bottom row first (RGBA8 rows are always
+// 4-byte aligned, so the default pack state reads them).
+std::vector<unsigned char> readBack(GLuint framebuffer, int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+cv::Mat bgr(int width, int height, const unsigned char* rgba)
+{
+    cv::Mat picture(height, width, CV_8UC4, const_cast<unsigned char*>(rgba));
+    cv::Mat converted;
+    cv::cvtColor(picture, converted, cv::COLOR_RGBA2BGR);
+    return converted;
+}
+
+// One host's stage on the current context: the framebuffer it draws an
+// effect into and the input it hands over, with the GL errors the module
+// raises while it is called.
+class Stage
+{
+public:
+    Stage(const LoadedModule& module, int width, int height) : module(module), width(width), height(height)
+    {
+        created = host.create(width, height);
+        input.create(square(width, height));
+        record = input.record();
+        errorLogged = errors.install();
+    }
+    ~Stage()
+    {
+        errors.uninstall();
+        input.release();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        host.release();
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    bool ready() const { return created && errorLogged; }
+
+    FFInstanceID instantiate(const std::vector<std::pair<const char*, float>>& settings = {})
+    {
+        const FFInstanceID instance = errors.during(
+            [&] { return module.instantiate(static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)); });
+        for (const auto& [name, value] : settings)
+            set(instance, name, value);
+        return instance;
+    }
+    void release(FFInstanceID instance)
+    {
+        EXPECT_EQ(errors.during([&] { return module.deinstantiate(instance); }), FF_SUCCESS);
+    }
+    FFUInt32 set(FFInstanceID instance, const char* name, float value)
+    {
+        return module.setParameter(instance, index(name), value);
+    }
+    FFUInt32 index(const char* name)
+    {
+        if (indices.empty())
+            for (const auto& p : module.parameters())
+                indices[p.name] = p.index;
+        const auto found = indices.find(name);
+        EXPECT_NE(found, indices.end()) << "no parameter " << name;
+        return found != indices.end() ? found->second : 0;
+    }
+
+    // Code 17 with the stage's input (or the given record), as a host sends
+    // it: its framebuffer bound, the viewport at its size.
+    FFUInt32 frame(FFInstanceID instance) { return frameWith(instance, record); }
+    FFUInt32 frameWith(FFInstanceID instance, const FFGLTextureStruct& texture)
+    {
+        host.bind();
+        return errors.during([&] { return module.processFrame(instance, texture, host.framebuffer()); });
+    }
+    void fly(FFInstanceID instance, int frames)
+    {
+        for (int f = 0; f < frames; ++f)
+            ASSERT_EQ(frame(instance), FF_SUCCESS) << "frame " << f;
+    }
+
+    // Of the pixels the particles change, the share near the outlines of
+    // the known picture at the stage's size. The frame without particles is
+    // the same instance with "Num particles" 0: the swarm holds still.
+    double share(FFInstanceID instance)
+    {
+        const float particles = module.getParameter(instance, index("Num particles"));
+        set(instance, "Num particles", 0.0f);
+        frame(instance);
+        const cv::Mat bare = bgr(width, height, readBack(host.framebuffer(), width, height).data());
+        set(instance, "Num particles", particles);
+        frame(instance);
+        const cv::Mat flown = bgr(width, height, readBack(host.framebuffer(), width, height).data());
+        const TestPicture known = square(width, height);
+        return shareOnOutlines(bgr(width, height, known.rgba().data()), bare, flown);
+    }
+
+    const std::vector<std::string>& raised() const { return errors.errors(); }
+
+    const LoadedModule& module;
+    const int width;
+    const int height;
+    HostFramebuffer host;
+    InputTexture input;
+    FFGLTextureStruct record{};
+
+private:
+    GLErrorLog errors;
+    bool created = false;
+    bool errorLogged = false;
+    std::map<std::string, FFUInt32> indices;
+};
+
+class HostBehaviour : public GLTest
+{
+protected:
+    ContextRequest contextRequest() const override { return {3, 3, true}; }
+
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
+    }
+    void TearDown() override
+    {
+        if (module.loaded())
+            module.deinitialise();
+        module.unload();
+        GLTest::TearDown();
+    }
+
+    // A stage of the given size with a plain run's settled swarm judged.
+    void expectGathers(Stage& stage, FFInstanceID instance, const std::string& row)
+    {
+        const double share = stage.share(instance);
+        EXPECT_GT(share, gathered) << row << ": the swarm did not gather on the outlines";
+        EXPECT_TRUE(stage.raised().empty()) << row << ": " << stage.raised().front();
+    }
+
+    LoadedModule module;
+};
+} // namespace
+
+TEST_F(HostBehaviour, PlainRun)
+{
+    Stage stage(module, 128, 96);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance = stage.instantiate();
+    ASSERT_NE(instance, nullptr);
+    stage.fly(instance, settleFrames);
+    expectGathers(stage, instance, "a plain run");
+    stage.release(instance);
+}
+
+TEST_F(HostBehaviour, LoadedAndUnloadedTenTimesWithCapturingFrames)
+{
+    module.unload();
+    // The judge's own OpenCV calls start OpenCV's worker pool: started here,
+    // before the count, it is not the module's.
+    const cv::Mat black(48, 64, CV_8UC3, cv::Scalar::all(0));
+    const cv::Mat lit(48, 64, CV_8UC3, cv::Scalar::all(255));
+    shareOnOutlines(lit, black, lit);
+    const int threadsBefore = ProcessThreads::count();
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        ASSERT_TRUE(module.load(SKEINFLY_MODULE_PATH)) << module.error();
+        {
+            Stage stage(module, 64, 48);
+            ASSERT_TRUE(stage.ready());
+            const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
+            ASSERT_NE(instance, nullptr);
+            stage.fly(instance, cycle == 9 ? settleFrames : 12);
+            if (cycle == 9)
+            {
+                expectGathers(stage, instance, "the tenth load");
+            }
+            EXPECT_TRUE(stage.raised().empty());
+            stage.release(instance);
+        }
+        EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
+        module.unload();
+        EXPECT_EQ(ProcessThreads::count(), threadsBefore) << "a thread outlived the module";
+    }
+}
+
+TEST_F(HostBehaviour, InputOfAnotherSizeThanTheViewportEveryOtherFrame)
+{
+    Stage stage(module, 96, 72);
+    ASSERT_TRUE(stage.ready());
+    InputTexture small, large;
+    small.create(square(64, 48));
+    large.create(square(160, 120));
+    // Captured every frame, so the sample pass meets both sizes in turn.
+    const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
+    ASSERT_NE(instance, nullptr);
+    for (int f = 0; f < settleFrames; ++f)
+        ASSERT_EQ(stage.frameWith(instance, f % 2 == 0 ? small.record() : large.record()), FF_SUCCESS);
+    stage.record = large.record();
+    expectGathers(stage, instance, "inputs of 64x48 and 160x120 on a 96x72 viewport");
+    stage.release(instance);
+    small.release();
+    large.release();
+}
+
+TEST_F(HostBehaviour, PaddedInputTextures)
+{
+    // The picture in the lower-left 80 x 60 texels of a 128 x 128 texture;
+    // the padding is bright, and must neither show nor be traced.
+    constexpr int width = 80, height = 60, hardware = 128;
+    Stage stage(module, width, height);
+    ASSERT_TRUE(stage.ready());
+    TestPicture padded(hardware, hardware, TestPicture::white);
+    const TestPicture picture = square(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* texel = &picture.rgba()[static_cast<std::size_t>((y * width + x) * 4)];
+            padded.set(x, y, {texel[0], texel[1], texel[2], texel[3]});
+        }
+    InputTexture texture;
+    texture.create(padded);
+    stage.record = {width, height, hardware, hardware, texture.record().Handle};
+    const FFInstanceID instance = stage.instantiate();
+    ASSERT_NE(instance, nullptr);
+    stage.fly(instance, settleFrames);
+    expectGathers(stage, instance, "a padded texture");
+    stage.release(instance);
+    texture.release();
+}
+
+TEST_F(HostBehaviour, ParametersSetAndReadWithNoContextCurrent)
+{
+    Stage stage(module, 96, 72);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance = stage.instantiate();
+    ASSERT_NE(instance, nullptr);
+    const FFUInt32 speed = stage.index("Speed"), wobble = stage.index("Wobble"), blend = stage.index("Blend");
+    for (int f = 0; f < settleFrames; ++f)
+    {
+        ASSERT_EQ(stage.frame(instance), FF_SUCCESS);
+        // A host's UI thread, which has no GL context, between two frames.
+        bool ok = true;
+        std::thread ui(
+            [&]
+            {
+                const float value = 0.2f + 0.001f * static_cast<float>(f % 10);
+                ok = module.setParameter(instance, speed, value) == FF_SUCCESS &&
+                     module.getParameter(instance, speed) == value &&
+                     module.setParameter(instance, wobble, 0.1f) == FF_SUCCESS &&
+                     module.setParameter(instance, blend, static_cast<float>(f % 2)) == FF_SUCCESS &&
+                     module.getParameter(instance, blend) == static_cast<float>(f % 2);
+            });
+        ui.join();
+        ASSERT_TRUE(ok) << "frame " << f;
+    }
+    expectGathers(stage, instance, "parameters from a thread without a context");
+    stage.release(instance);
+}
+
+TEST_F(HostBehaviour, HostTimes)
+{
+    struct Row
+    {
+        const char* name;
+        bool sent;
+        double (*at)(int frame);
+    };
+    const Row rows[] = {
+        {"never sent", false, nullptr},
+        {"milliseconds", true, [](int f) { return 1000.0 + 1000.0 * f / 60.0; }},
+        {"running backwards", true, [](int f) { return 100.0 - f / 60.0; }},
+        {"NaN", true, [](int) { return std::numeric_limits<double>::quiet_NaN(); }},
+        {"infinity", true, [](int f) { return f % 2 == 0 ? std::numeric_limits<double>::infinity() : -1e308; }},
+    };
+    Stage stage(module, 64, 48);
+    ASSERT_TRUE(stage.ready());
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const FFInstanceID instance = stage.instantiate();
+        ASSERT_NE(instance, nullptr);
+        for (int f = 0; f < settleFrames; ++f)
+        {
+            if (row.sent)
+            {
+                ASSERT_EQ(module.setTime(instance, row.at(f)), FF_SUCCESS);
+            }
+            ASSERT_EQ(stage.frame(instance), FF_SUCCESS);
+        }
+        expectGathers(stage, instance, row.name);
+        stage.release(instance);
+    }
+}
+
+namespace
+{
+// One layer a host renders on a thread of its own, with its own context:
+// the share of its swarm near the outlines after the plain run's frames.
+struct Layer
+{
+    std::vector<std::pair<const char*, float>> settings;
+    double share = 0.0;
+    std::vector<std::string> raised;
+    bool ready = false;
+};
+
+void renderLayer(const LoadedModule& module, Layer& layer, std::atomic<int>* startLine)
+{
+    HeadlessGLContext context;
+    if (!context.create(3, 3, true))
+        return;
+    {
+        Stage stage(module, 128, 96);
+        if (stage.ready())
+        {
+            const FFInstanceID instance = stage.instantiate(layer.settings);
+            if (instance != nullptr)
+            {
+                layer.ready = true;
+                // Both layers start flying together.
+                if (startLine != nullptr)
+                {
+                    startLine->fetch_sub(1);
+                    while (startLine->load() > 0)
+                        std::this_thread::yield();
+                }
+                for (int f = 0; f < settleFrames; ++f)
+                    stage.frame(instance);
+                layer.share = stage.share(instance);
+                stage.release(instance);
+            }
+        }
+        layer.raised = stage.raised();
+    }
+    context.destroy();
+}
+} // namespace
+
+TEST_F(HostBehaviour, TwoInstancesOnTwoThreadsAtOnceFlyAsAlone)
+{
+    // Each moves its own way: alone, their swarms sit on the outlines to
+    // clearly different degrees. Both capture every frame, as a host's
+    // layer on a live input does: the capture lies between the frame's
+    // reading of its parameters and its particle step.
+    const std::vector<std::pair<const char*, float>> calm = {
+        {"Auto update", 1.0f}, {"Flyover", 0.0f}, {"Wobble", 0.05f}};
+    const std::vector<std::pair<const char*, float>> brisk = {
+        {"Auto update", 1.0f}, {"Flyover", 1.0f}, {"Speed", 1.0f}, {"Wobble", 0.3f}};
+
+    // The judge's OpenCV calls stay on the layers' threads: OpenCV's worker
+    // pool (TBB) synchronises where ThreadSanitizer cannot see it.
+    const int openCVThreads = cv::getNumThreads();
+    cv::setNumThreads(0);
+
+    Layer calmAlone{calm, 0.0, {}, false}, briskAlone{brisk, 0.0, {}, false};
+    std::thread(renderLayer, std::cref(module), std::ref(calmAlone), nullptr).join();
+    std::thread(renderLayer, std::cref(module), std::ref(briskAlone), nullptr).join();
+
+    Layer calmTogether{calm, 0.0, {}, false}, briskTogether{brisk, 0.0, {}, false};
+    // Without a prototype, both threads' instantiations race to make it.
+    EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
+    std::atomic<int> startLine{2};
+    std::thread first(renderLayer, std::cref(module), std::ref(calmTogether), &startLine);
+    std::thread second(renderLayer, std::cref(module), std::ref(briskTogether), &startLine);
+    first.join();
+    second.join();
+
+    for (const Layer* layer : {&calmAlone, &briskAlone, &calmTogether, &briskTogether})
+    {
+        ASSERT_TRUE(layer->ready);
+        EXPECT_TRUE(layer->raised.empty()) << layer->raised.front();
+    }
+    ASSERT_GT(std::abs(calmAlone.share - briskAlone.share), 0.1)
+        << "alone: " << calmAlone.share << " and " << briskAlone.share << "; the row cannot tell them apart";
+    EXPECT_NEAR(calmTogether.share, calmAlone.share, 0.04) << "the calm layer";
+    EXPECT_NEAR(briskTogether.share, briskAlone.share, 0.04) << "the brisk layer";
+    EXPECT_GT(calmTogether.share, gathered);
+    cv::setNumThreads(openCVThreads);
+}
+
+TEST_F(HostBehaviour, APoolOfTwoDozenOutlivesAGlobalDeinitialiseAndDiesInRandomOrder)
+{
+    Stage stage(module, 48, 36);
+    ASSERT_TRUE(stage.ready());
+    std::vector<FFInstanceID> pool;
+    for (int i = 0; i < 24; ++i)
+    {
+        pool.push_back(stage.instantiate({{"Speed", 0.1f + 0.03f * static_cast<float>(i)}}));
+        ASSERT_NE(pool.back(), nullptr) << "instance " << i;
+        ASSERT_EQ(stage.frame(pool.back()), FF_SUCCESS);
+    }
+    EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
+    EXPECT_EQ(module.initialise(), FF_SUCCESS);
+    // The pool lives on: parameters, frames.
+    for (FFInstanceID instance : pool)
+    {
+        EXPECT_EQ(stage.set(instance, "Scale", 0.4f), FF_SUCCESS);
+        EXPECT_EQ(module.getParameter(instance, stage.index("Scale")), 0.4f);
+        ASSERT_EQ(stage.frame(instance), FF_SUCCESS);
+    }
+    EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
+    stage.fly(pool.front(), settleFrames);
+    expectGathers(stage, pool.front(), "the pool's first instance");
+
+    std::mt19937 order(19);
+    std::shuffle(pool.begin(), pool.end(), order);
+    for (FFInstanceID instance : pool)
+        stage.release(instance);
+    EXPECT_TRUE(stage.raised().empty());
+}
+
+namespace
+{
+// The GL objects alive in the current context, by kind: names from 1 up
+// are probed until a run of unused ones.
+std::map<std::string, int> liveObjects()
+{
+    const std::pair<const char*, GLboolean(GLAPIENTRY*)(GLuint)> kinds[] = {{"textures", glIsTexture},
+                                                                            {"buffers", glIsBuffer},
+                                                                            {"framebuffers", glIsFramebuffer},
+                                                                            {"renderbuffers", glIsRenderbuffer},
+                                                                            {"programs", glIsProgram},
+                                                                            {"vertex arrays", glIsVertexArray},
+                                                                            {"shaders", glIsShader}};
+    std::map<std::string, int> counts;
+    for (const auto& [kind, alive] : kinds)
+    {
+        int count = 0;
+        for (GLuint name = 1, unused = 0; unused < 256; ++name)
+        {
+            const bool exists = alive(name) == GL_TRUE;
+            count += exists ? 1 : 0;
+            unused = exists ? 0 : unused + 1;
+        }
+        counts[kind] = count;
+    }
+    return counts;
+}
+} // namespace
+
+TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
+{
+    const std::pair<int, int> sizes[] = {{1, 1}, {3840, 2160}, {7, 5}, {1920, 1080}, {2, 333}, {640, 1}};
+    Stage stage(module, 96, 72);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
+    ASSERT_NE(instance, nullptr);
+    std::map<std::string, int> afterFirstRound;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const auto& [width, height] : sizes)
+        {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            HostFramebuffer target;
+            ASSERT_TRUE(target.create(width, height));
+            EXPECT_EQ(module.resize(instance, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)), FF_SUCCESS);
+            target.bind();
+            EXPECT_EQ(module.processFrame(instance, stage.record, target.framebuffer()), FF_SUCCESS);
+            target.release();
+        }
+        glFinish();
+        if (round == 0)
+            afterFirstRound = liveObjects();
+    }
+    EXPECT_EQ(liveObjects(), afterFirstRound) << "GL objects grew with the resizes";
+
+    // Back at the stage's size, the swarm flies on.
+    EXPECT_EQ(module.resize(instance, 96, 72), FF_SUCCESS);
+    stage.fly(instance, settleFrames);
+    expectGathers(stage, instance, "after the resizes");
+    stage.release(instance);
+}
+
+TEST_F(HostBehaviour, NullZeroSizeAndMissingInputs)
+{
+    Stage stage(module, 96, 72);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
+    ASSERT_NE(instance, nullptr);
+    const GLuint name = stage.record.Handle;
+    const GLuint deleted = InputTexture::upload(4, 4, nullptr, GL_NEAREST);
+    glDeleteTextures(1, &deleted);
+    struct BadInput
+    {
+        const char* what;
+        FFGLTextureStruct texture;
+        // A name GL does not know is refused; the rest draw harmlessly.
+        FFUInt32 answer;
+    };
+    const BadInput textures[] = {
+        {"zero width", {0, 72, 0, 72, name}, FF_SUCCESS},
+        {"zero height", {96, 0, 96, 0, name}, FF_SUCCESS},
+        {"zero size", {0, 0, 0, 0, name}, FF_SUCCESS},
+        {"texture 0", {96, 72, 96, 72, 0}, FF_SUCCESS},
+        {"a deleted texture", {96, 72, 96, 72, deleted}, FF_FAIL},
+        {"hardware size below the picture", {96, 72, 10, 10, name}, FF_SUCCESS},
+        {"hardware size 0", {96, 72, 0, 0, name}, FF_SUCCESS},
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        // No frame record, no inputs, a null list, a null first entry.
+        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, nullptr, instance), FF_FAIL);
+        ProcessOpenGLStruct noInputs{0, nullptr, stage.host.framebuffer()};
+        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &noInputs, instance), FF_FAIL);
+        ProcessOpenGLStruct nullList{1, nullptr, stage.host.framebuffer()};
+        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &nullList, instance), FF_FAIL);
+        FFGLTextureStruct* nullEntry[] = {nullptr};
+        ProcessOpenGLStruct nullFirst{1, nullEntry, stage.host.framebuffer()};
+        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &nullFirst, instance), FF_FAIL);
+        for (const auto& bad : textures)
+        {
+            SCOPED_TRACE(bad.what);
+            EXPECT_EQ(stage.frameWith(instance, bad.texture), bad.answer);
+            EXPECT_TRUE(stage.raised().empty()) << stage.raised().front();
+        }
+        stage.fly(instance, 2);
+    }
+    EXPECT_EQ(stage.set(instance, "Auto update", 0.0f), FF_SUCCESS);
+    EXPECT_EQ(stage.set(instance, "update", 1.0f), FF_SUCCESS);
+    stage.fly(instance, 1);
+    EXPECT_EQ(stage.set(instance, "update", 0.0f), FF_SUCCESS);
+    stage.fly(instance, settleFrames);
+    expectGathers(stage, instance, "after the bad inputs");
+    stage.release(instance);
+}
+
+TEST_F(HostBehaviour, ParameterValuesOutOfRangeNaNAndInfinite)
+{
+    Stage stage(module, 64, 48);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
+    ASSERT_NE(instance, nullptr);
+    const auto parameters = module.parameters();
+    const float values[] = {-1.0f,
+                            2.0f,
+                            1e30f,
+                            -1e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (const float value : values)
+    {
+        SCOPED_TRACE("every parameter at " + std::to_string(value));
+        for (const auto& p : parameters)
+            EXPECT_EQ(module.setParameter(instance, p.index, value), FF_SUCCESS) << p.name;
+        stage.fly(instance, 2);
+        // One parameter at a time beside the defaults.
+        for (const auto& p : parameters)
+        {
+            for (const auto& q : parameters)
+                module.setParameter(instance, q.index, q.defaultValue);
+            module.setParameter(instance, p.index, value);
+            ASSERT_EQ(stage.frame(instance), FF_SUCCESS) << p.name;
+        }
+        EXPECT_TRUE(stage.raised().empty()) << stage.raised().front();
+    }
+    for (const auto& p : parameters)
+        module.setParameter(instance, p.index, p.defaultValue);
+    stage.fly(instance, settleFrames);
+    expectGathers(stage, instance, "after broken values");
+    stage.release(instance);
+}
