@@ -11,7 +11,6 @@
 #include "MotionValues.h"
 #include "ParticleSwarm.h"
 #include "Scenes.h"
-#include "SharedRandom.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -92,9 +91,14 @@ protected:
     std::uint64_t run(const FrameCase& c)
     {
         destroy(effect);
-        SharedRandom::instance().setState(20261213);
-        MotionValues::shared() = MotionValues{};
-        effect = makeEffect();
+        // makeEffect's steps, with the instance's own generator seeded before
+        // InitGL takes the particles' first step.
+        effect = std::make_unique<SkeinflyEffect>();
+        effect->seedParticles(20261213);
+        for (const auto& info : effect->ParamInfos())
+            effect->SetFloatParameter(info.ID, info.defaultValue);
+        const FFGLViewportStruct viewport{0, 0, width, height};
+        effect->InitGL(&viewport);
         Hash hash;
         for (int f = 0; f < frames; ++f)
         {
@@ -266,8 +270,8 @@ TEST(StepHashTest, StepsKeepEveryParticleValue)
     {
         ParticleSwarm swarm;
         scenes::load(swarm, scenes::freshSwarm(ParticleSwarm::particleCount, 7));
-        // A particle that flies off is respawned from the process's generator.
-        SharedRandom::instance().setState(20261213);
+        // A particle that flies off is respawned from the swarm's generator.
+        swarm.random().setState(20261213);
         Hash hash;
         for (int step = 0; step < 300; ++step)
         {
