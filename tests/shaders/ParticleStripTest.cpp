@@ -291,7 +291,22 @@ TEST_F(ParticleStrip, StaysInsideTheQuadAndCoversLess)
         const Image quadCover = redraw(quadFlat, false);
         const Image stripCover = redraw(stripFlat, false);
         const Image stripWithoutSize = redraw(stripFlat, false, false);
-        int outside = 0, quadPixels = 0, stripPixels = 0, unlike = 0;
+        // A pixel beside a quad's pixel: a strip vertex on a quad's edge is
+        // on it only up to rounding, which may take in a pixel whose centre
+        // lies on that edge.
+        const auto besideQuad = [&](int i)
+        {
+            const int x = i % width, y = i / width;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < width && ny < height && quadCover.channel(ny * width + nx, 0) != 0)
+                        return true;
+                }
+            return false;
+        };
+        int outside = 0, beyond = 0, quadPixels = 0, stripPixels = 0, unlike = 0;
         for (int i = 0; i < quadCover.pixels(); ++i)
         {
             const bool inQuad = quadCover.channel(i, 0) != 0;
@@ -299,9 +314,11 @@ TEST_F(ParticleStrip, StaysInsideTheQuadAndCoversLess)
             quadPixels += inQuad;
             stripPixels += inStrip;
             outside += inStrip && !inQuad;
+            beyond += inStrip && !inQuad && !besideQuad(i);
             unlike += (stripWithoutSize.channel(i, 0) != 0) != inQuad;
         }
-        EXPECT_EQ(outside, 0) << "pixels drawn beyond the bounding quads";
+        EXPECT_EQ(beyond, 0) << "pixels drawn beyond the bounding quads";
+        EXPECT_LE(outside * 10000, quadPixels) << "pixels on the quads' edges taken in by rounding";
         EXPECT_LE(stripPixels, quadPixels);
         // Without the viewport size the strip cannot know the edge width and
         // falls back to the whole quad.
