@@ -8,16 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace
-{
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-} // namespace
-
 class PixelPackRingTest : public GLTest
 {
 protected:
@@ -69,9 +59,9 @@ protected:
 
     void expectHostPackStateKept()
     {
-        EXPECT_EQ(integer(GL_PIXEL_PACK_BUFFER_BINDING), static_cast<GLint>(hostPackBuffer));
-        EXPECT_EQ(integer(GL_PACK_ALIGNMENT), 8);
-        EXPECT_EQ(integer(GL_PACK_ROW_LENGTH), 100);
+        EXPECT_EQ(glInteger(GL_PIXEL_PACK_BUFFER_BINDING), static_cast<GLint>(hostPackBuffer));
+        EXPECT_EQ(glInteger(GL_PACK_ALIGNMENT), 8);
+        EXPECT_EQ(glInteger(GL_PACK_ROW_LENGTH), 100);
     }
 
     HostFramebuffer framebuffer;

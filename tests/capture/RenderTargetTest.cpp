@@ -3,13 +3,6 @@
 
 namespace
 {
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 GLint textureLevel(GLuint texture, GLenum name)
 {
     GLint value = 0;
@@ -30,7 +23,7 @@ GLint textureParameter(GLuint texture, GLenum name)
 
 GLenum statusOf(GLuint framebuffer)
 {
-    const GLint previous = integer(GL_DRAW_FRAMEBUFFER_BINDING);
+    const GLint previous = glInteger(GL_DRAW_FRAMEBUFFER_BINDING);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     const GLenum status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -81,10 +74,10 @@ protected:
 
     void expectCallerBindings()
     {
-        EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(callerFramebuffers[0]));
-        EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(callerFramebuffers[1]));
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_EQ(integer(GL_RENDERBUFFER_BINDING), 0);
+        EXPECT_EQ(glInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(callerFramebuffers[0]));
+        EXPECT_EQ(glInteger(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(callerFramebuffers[1]));
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(glInteger(GL_RENDERBUFFER_BINDING), 0);
     }
 
     GLuint callerFramebuffers[2] = {0, 0};

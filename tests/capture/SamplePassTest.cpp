@@ -16,16 +16,6 @@
 #include <memory>
 #include <ostream>
 
-namespace
-{
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-} // namespace
-
 // A host of viewportWidth x viewportHeight: its own framebuffer bound for
 // drawing and reading, its viewport set, and an effect initialised in it.
 // The pass leaves what it binds for the effect's frame to put back (the
@@ -180,7 +170,7 @@ TEST_F(SamplePassTest, SampleLargerThanGLAllowsLeavesNoPaths)
     capture(0.25f);
     ASSERT_EQ(tracer.shapePaths().size(), 1u);
 
-    const auto tooWide = static_cast<FFUInt32>(integer(GL_MAX_TEXTURE_SIZE)) + 16u;
+    const auto tooWide = static_cast<FFUInt32>(glInteger(GL_MAX_TEXTURE_SIZE)) + 16u;
     const FFGLViewportStruct viewport{0, 0, tooWide, viewportHeight};
     effect->Resize(&viewport);
     capture(1.0f);

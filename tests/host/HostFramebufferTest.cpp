@@ -8,13 +8,6 @@
 
 namespace
 {
-GLint integer(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
 GLint attached(GLenum attachment, GLenum property)
 {
     GLint value = 0;
@@ -24,8 +17,8 @@ GLint attached(GLenum attachment, GLenum property)
 
 void expectBoundWithViewport(const HostFramebuffer& target, int width, int height)
 {
-    EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer()));
-    EXPECT_EQ(integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer()));
+    EXPECT_EQ(glInteger(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer()));
+    EXPECT_EQ(glInteger(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.framebuffer()));
     std::array<GLint, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
     EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, width, height}));
@@ -43,8 +36,8 @@ TEST_F(HostFramebufferTest, IsBoundWithItsViewportAndTheAttachmentsAskedFor)
         ASSERT_TRUE(target.create(48, 32, withDepthStencil));
         EXPECT_EQ(target.status(), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         expectBoundWithViewport(target, 48, 32);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
-        EXPECT_EQ(integer(GL_RENDERBUFFER_BINDING), 0);
+        EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), 0);
+        EXPECT_EQ(glInteger(GL_RENDERBUFFER_BINDING), 0);
 
         EXPECT_EQ(attached(GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
                   static_cast<GLint>(target.texture()));

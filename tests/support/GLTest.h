@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+// One integer of GL state, as glGetIntegerv answers it.
+inline GLint glInteger(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 class GLTest : public ::testing::Test
 {
 protected:
