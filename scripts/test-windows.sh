@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows module and renderer and tests them under Wine, on Mesa's
 # llvmpipe through Wine's WGL: the host tests against the DLL (its export and
-# import tables, every code through plugMain, frames on a WGL context), then
-# the Windows renderer against this machine's Linux build (build/ must hold
+# import tables, every code through plugMain, frames on a WGL context) and
+# the host-behaviour table against the DLL, then the Windows renderer against this machine's Linux build (build/ must hold
 # it: scripts/test.sh builds it first), then the zip's contents.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -191,6 +191,20 @@ protected:
 };
 } // namespace
 
+// Every row's "no GL error" rests on the debug context reporting errors to
+// the log; under Wine the callback crosses its OpenGL thunks too.
+TEST_F(HostBehaviour, TheErrorLogHearsAnErrorRaisedInACall)
+{
+    GLErrorLog log;
+    ASSERT_TRUE(log.install());
+    log.during([] { glEnable(0xFFFF); });
+    glEnable(0xFFFE); // outside a call under test: not kept
+    log.uninstall();
+    drainErrors();
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors().front().find("GL error"), std::string::npos);
+}
+
 TEST_F(HostBehaviour, PlainRun)
 {
     Stage stage(module, 128, 96);
@@ -205,11 +219,14 @@ TEST_F(HostBehaviour, PlainRun)
 TEST_F(HostBehaviour, LoadedAndUnloadedTenTimesWithCapturingFrames)
 {
     module.unload();
-    // The judge's own OpenCV calls start OpenCV's worker pool: started here,
-    // before the count, it is not the module's.
+    // Threads the test itself starts are started here, before the count, so
+    // that they are not taken for the module's: the judge's OpenCV calls
+    // start OpenCV's worker pool, and on Windows GoogleTest's first trace
+    // on a thread starts a thread that watches it.
     const cv::Mat black(48, 64, CV_8UC3, cv::Scalar::all(0));
     const cv::Mat lit(48, 64, CV_8UC3, cv::Scalar::all(255));
     shareOnOutlines(lit, black, lit);
+    SCOPED_TRACE("ten loads");
     const int threadsBefore = ProcessThreads::count();
     for (int cycle = 0; cycle < 10; ++cycle)
     {
