@@ -203,10 +203,10 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     const FFGLTextureStruct& input = *frame->inputTextures[0];
 
     // This instance's motion values, from its own parameters.
-    motion.speed = scaled(GetFloatParameter(speedParam), 5.0);
-    motion.strictness = scaled(GetFloatParameter(strictnessParam), 0.5);
-    motion.wobble = scaled(GetFloatParameter(wobbleParam), 0.5);
-    motion.flyover = scaled(GetFloatParameter(flyoverParam), 3.0);
+    motion.speed = scaled(value(SkeinflyParameter::speed), 5.0);
+    motion.strictness = scaled(value(SkeinflyParameter::strictness), 0.5);
+    motion.wobble = scaled(value(SkeinflyParameter::wobble), 0.5);
+    motion.flyover = scaled(value(SkeinflyParameter::flyover), 3.0);
     const bool capture = captureDue();
 
     // The frame's one GL bracket: it sets the state the passes draw with and
@@ -217,8 +217,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     // queued, tagged with the outline mode it is to be traced in.
     if (capture)
     {
-        samplePass.render(*this, input, GetFloatParameter(static_cast<unsigned int>(sampleScaleParam)),
-                          GetFloatParameter(static_cast<unsigned int>(sampleChannelParam)));
+        samplePass.render(*this, input, value(SkeinflyParameter::sampleScale), value(SkeinflyParameter::sampleChannel));
         samplePass.queueReadBack(lastSingleShape ? 1u : 0u);
         ++capturesRun;
     }

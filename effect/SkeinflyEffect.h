@@ -85,14 +85,6 @@ private:
     void buildParticleProgram();
     void releaseGLObjects();
 
-    // The IDs the frame's motion values and its capture read.
-    static constexpr FFUInt32 speedParam = skeinflyparameters::idOf(SkeinflyParameter::speed);
-    static constexpr FFUInt32 strictnessParam = skeinflyparameters::idOf(SkeinflyParameter::strictness);
-    static constexpr FFUInt32 wobbleParam = skeinflyparameters::idOf(SkeinflyParameter::wobble);
-    static constexpr FFUInt32 flyoverParam = skeinflyparameters::idOf(SkeinflyParameter::flyover);
-    static constexpr FFUInt32 sampleScaleParam = skeinflyparameters::idOf(SkeinflyParameter::sampleScale);
-    static constexpr FFUInt32 sampleChannelParam = skeinflyparameters::idOf(SkeinflyParameter::sampleChannel);
-
     // The particle program's own uniforms, after the parameters' slots.
     static constexpr std::size_t particleScaleSlot = skeinflyparameters::count;
     static constexpr std::size_t particleResolutionSlot = skeinflyparameters::count + 1;

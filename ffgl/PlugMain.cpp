@@ -24,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -44,6 +45,15 @@ FFMixed pointerResult(const void* pointer)
 bool isTextType(FFUInt32 type)
 {
     return type == FF_TYPE_TEXT || type == FF_TYPE_FILE;
+}
+
+// The plug-in's name for log lines (a host's log is where a user learns why
+// a call failed); a fixed field, not always terminated. Allocates nothing.
+std::string_view pluginName()
+{
+    const ModuleInfo* info = ModuleInfo::Registered();
+    const char* name = info != nullptr ? info->GetPluginInfo()->PluginName : "plug-in";
+    return {name, strnlen(name, sizeof(PluginInfoStruct::PluginName))};
 }
 
 FFGLInstance* makeInstance()
@@ -241,11 +251,10 @@ FFMixed instantiate(FFUInt32, FFMixed input, FFGLInstance*)
 
     if (!GLLoader::loadOnce())
     {
-        // A host reports a refused instance as a plug-in that failed; its
-        // log is where a user learns why.
-        const PluginInfoStruct* identity = ModuleInfo::Registered()->GetPluginInfo();
-        const std::string name(identity->PluginName, strnlen(identity->PluginName, sizeof identity->PluginName));
-        std::fprintf(stderr, "%s needs OpenGL 3.2 core or later; %s\n", name.c_str(), GLLoader::refusal().c_str());
+        // A host reports a refused instance as a plug-in that failed.
+        const std::string_view name = pluginName();
+        std::fprintf(stderr, "%.*s needs OpenGL 3.2 core or later; %s\n", static_cast<int>(name.size()), name.data(),
+                     GLLoader::refusal().c_str());
         return result(FF_FAIL);
     }
 
@@ -498,14 +507,13 @@ const CodeEntry* findCode(FFUInt32 code)
     return nullptr;
 }
 
-// One line on standard error: the host's log is where a user sees that a
-// call failed. Allocates nothing, so that it holds after std::bad_alloc.
+// One line on standard error. Allocates nothing, so that it holds after
+// std::bad_alloc.
 void logException(FFUInt32 code, const char* what)
 {
-    const ModuleInfo* info = ModuleInfo::Registered();
-    const char* name = info != nullptr ? info->GetPluginInfo()->PluginName : "plug-in";
-    const int nameLength = static_cast<int>(strnlen(name, sizeof(PluginInfoStruct::PluginName)));
-    std::fprintf(stderr, "%.*s: plugMain code %u failed: %s\n", nameLength, name, static_cast<unsigned>(code), what);
+    const std::string_view name = pluginName();
+    std::fprintf(stderr, "%.*s: plugMain code %u failed: %s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<unsigned>(code), what);
 }
 } // namespace
 

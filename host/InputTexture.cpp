@@ -1,44 +1,9 @@
 #include "InputTexture.h"
 
-#include <array>
+#include "ScopedBindings.h"
+
 #include <cstddef>
 #include <vector>
-
-namespace
-{
-// The unpack state of GL's defaults with rows packed tightly, whatever the
-// caller (a host under test, a hostile-state fixture) left set, and the
-// caller's own state back afterwards.
-class TightUnpack
-{
-public:
-    TightUnpack()
-    {
-        for (std::size_t k = 0; k < parameters.size(); ++k)
-        {
-            glGetIntegerv(parameters[k], &previous[k]);
-            glPixelStorei(parameters[k], parameters[k] == GL_UNPACK_ALIGNMENT ? 1 : 0);
-        }
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previousBuffer);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    }
-    ~TightUnpack()
-    {
-        for (std::size_t k = 0; k < parameters.size(); ++k)
-            glPixelStorei(parameters[k], previous[k]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previousBuffer));
-    }
-    TightUnpack(const TightUnpack&) = delete;
-    TightUnpack& operator=(const TightUnpack&) = delete;
-
-private:
-    static constexpr std::array<GLenum, 8> parameters = {
-        GL_UNPACK_SWAP_BYTES,  GL_UNPACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH,  GL_UNPACK_IMAGE_HEIGHT,
-        GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_ALIGNMENT};
-    std::array<GLint, 8> previous{};
-    GLint previousBuffer = 0;
-};
-} // namespace
 
 void InputTexture::create(int width, int height, const unsigned char* rgba, GLenum filter)
 {
@@ -60,7 +25,10 @@ void InputTexture::update(const unsigned char* rgba)
 {
     glBindTexture(GL_TEXTURE_2D, texture.Handle);
     {
-        const TightUnpack unpack;
+        // Rows tightly packed, read from rgba itself, whatever pixel-store
+        // values and unpack buffer the caller (a host under test, a
+        // hostile-state fixture) left; they come back afterwards.
+        const ffglex::ScopedPixelStore pixelStore;
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture.Width),
                         static_cast<GLsizei>(texture.Height), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
@@ -91,7 +59,7 @@ GLuint InputTexture::upload(int width, int height, const unsigned char* rgba, GL
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     {
-        const TightUnpack unpack;
+        const ffglex::ScopedPixelStore pixelStore;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));

@@ -3,6 +3,7 @@
 // frames show: the swarm gathers on the outlines of a known picture as in a
 // plain run, and the module raises no GL error.
 #include "GLErrorLog.h"
+#include "GLObjectCensus.h"
 #include "GLTest.h"
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
@@ -42,16 +43,6 @@ constexpr double gathered = 0.55;
 TestPicture square(int width, int height)
 {
     return TestPicture(width, height, TestPicture::black).box(width / 4, height / 4, 3 * width / 4, 3 * height / 4);
-}
-
-// What a host's framebuffer holds, bottom row first (RGBA8 rows are always
-// 4-byte aligned, so the default pack state reads them).
-std::vector<unsigned char> readBack(GLuint framebuffer, int width, int height)
-{
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
 }
 
 cv::Mat bgr(int width, int height, const unsigned char* rgba)
@@ -135,10 +126,10 @@ public:
         const float particles = module.getParameter(instance, index("Num particles"));
         set(instance, "Num particles", 0.0f);
         frame(instance);
-        const cv::Mat bare = bgr(width, height, readBack(host.framebuffer(), width, height).data());
+        const cv::Mat bare = bgr(width, height, GLTest::readPixels(host.framebuffer(), width, height).data());
         set(instance, "Num particles", particles);
         frame(instance);
-        const cv::Mat flown = bgr(width, height, readBack(host.framebuffer(), width, height).data());
+        const cv::Mat flown = bgr(width, height, GLTest::readPixels(host.framebuffer(), width, height).data());
         const TestPicture known = square(width, height);
         return shareOnOutlines(bgr(width, height, known.rgba().data()), bare, flown);
     }
@@ -477,38 +468,11 @@ TEST_F(HostBehaviour, APoolOfTwoDozenOutlivesAGlobalDeinitialiseAndDiesInRandomO
     EXPECT_TRUE(stage.raised().empty());
 }
 
-namespace
-{
-// The GL objects alive in the current context, by kind: names from 1 up
-// are probed until a run of unused ones.
-std::map<std::string, int> liveObjects()
-{
-    const std::pair<const char*, GLboolean(GLAPIENTRY*)(GLuint)> kinds[] = {{"textures", glIsTexture},
-                                                                            {"buffers", glIsBuffer},
-                                                                            {"framebuffers", glIsFramebuffer},
-                                                                            {"renderbuffers", glIsRenderbuffer},
-                                                                            {"programs", glIsProgram},
-                                                                            {"vertex arrays", glIsVertexArray},
-                                                                            {"shaders", glIsShader}};
-    std::map<std::string, int> counts;
-    for (const auto& [kind, alive] : kinds)
-    {
-        int count = 0;
-        for (GLuint name = 1, unused = 0; unused < 256; ++name)
-        {
-            const bool exists = alive(name) == GL_TRUE;
-            count += exists ? 1 : 0;
-            unused = exists ? 0 : unused + 1;
-        }
-        counts[kind] = count;
-    }
-    return counts;
-}
-} // namespace
-
 TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
 {
     const std::pair<int, int> sizes[] = {{1, 1}, {3840, 2160}, {7, 5}, {1920, 1080}, {2, 333}, {640, 1}};
+    // Far above the names this process's tests make.
+    constexpr GLuint liveNameBound = 4096;
     Stage stage(module, 96, 72);
     ASSERT_TRUE(stage.ready());
     const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
@@ -528,9 +492,9 @@ TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
         }
         glFinish();
         if (round == 0)
-            afterFirstRound = liveObjects();
+            afterFirstRound = GLObjectCensus::byKind(liveNameBound);
     }
-    EXPECT_EQ(liveObjects(), afterFirstRound) << "GL objects grew with the resizes";
+    EXPECT_EQ(GLObjectCensus::byKind(liveNameBound), afterFirstRound) << "GL objects grew with the resizes";
 
     // Back at the stage's size, the swarm flies on.
     EXPECT_EQ(module.resize(instance, 96, 72), FF_SUCCESS);

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "DefaultModule.h"
 #include "EffectInstance.h"
+#include "GLObjectCensus.h"
 #include "HeadlessGLContext.h"
 #include "HostedModule.h"
 #include "TestPicture.h"
@@ -35,15 +36,6 @@ long residentKiB()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-int liveGLNames(GLuint upTo)
-{
-    int live = 0;
-    for (GLuint name = 1; name <= upTo; ++name)
-        live += glIsBuffer(name) + glIsTexture(name) + glIsFramebuffer(name) + glIsRenderbuffer(name) +
-                glIsProgram(name) + glIsShader(name) + glIsVertexArray(name);
-    return live;
 }
 } // namespace
 
@@ -96,7 +88,7 @@ int main(int argc, char** argv)
         TestPicture(width, height, TestPicture::black)
             .paint([](int x, int y) { return ((x / 24) + (y / 24)) % 2 == 0 && (x % 24) > 4 && (y % 24) > 4; });
     const GLuint namesBefore = 64;
-    const int liveBefore = liveGLNames(namesBefore + 4096);
+    const int liveBefore = GLObjectCensus::total(namesBefore + 4096);
     bool failed = false;
 
     // Phase 1: a capture every frame.
@@ -191,7 +183,7 @@ int main(int argc, char** argv)
         failed = true;
     }
 
-    const int liveAfter = liveGLNames(namesBefore + 4096);
+    const int liveAfter = GLObjectCensus::total(namesBefore + 4096);
     std::printf("GL objects alive: %d before, %d after\n", liveBefore, liveAfter);
     if (liveAfter != liveBefore)
     {

@@ -41,6 +41,9 @@ protected:
     // current: SetUp makes the fixture's own context current every time).
     static HeadlessGLContext& context(const ContextRequest& request);
 
+public:
+    // Helpers on the current context, for fixtures and for the test classes
+    // they use.
     // A texture of w x h RGBA8 texels, bottom row first, nearest filtering;
     // the caller deletes it. Empty rgba leaves the texels undefined.
     static GLuint makeTexture(int width, int height, const std::vector<unsigned char>& rgba);

@@ -6,8 +6,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -32,6 +34,8 @@ struct Counter
     GLWaitCounter::Counts counts;
     std::unordered_map<GLuint, PackBuffer> packBuffers;
     std::unordered_set<GLsync> liveFences;
+    // Puts each swapped pointer back, in the order they were swapped.
+    std::vector<std::function<void()>> restores;
 
     Entry<PFNGLREADPIXELSPROC> readPixels{&epoxy_glReadPixels};
     Entry<PFNGLREADNPIXELSPROC> readnPixels{&epoxy_glReadnPixels};
@@ -188,11 +192,7 @@ template <typename Proc> void install(Entry<Proc>& entry, const char* name, Proc
         std::abort();
     }
     *entry.pointer = counted;
-}
-
-template <typename Proc> void restore(Entry<Proc>& entry)
-{
-    *entry.pointer = entry.saved;
+    active->restores.emplace_back([&entry] { *entry.pointer = entry.saved; });
 }
 } // namespace
 
@@ -216,18 +216,8 @@ GLWaitCounter::GLWaitCounter()
 
 GLWaitCounter::~GLWaitCounter()
 {
-    restore(active->readPixels);
-    restore(active->readnPixels);
-    restore(active->getTexImage);
-    restore(active->getTextureImage);
-    restore(active->finish);
-    restore(active->fenceSync);
-    restore(active->deleteSync);
-    restore(active->clientWaitSync);
-    restore(active->getSynciv);
-    restore(active->mapBuffer);
-    restore(active->mapBufferRange);
-    restore(active->getBufferSubData);
+    for (const auto& restore : active->restores)
+        restore();
     delete active;
     active = nullptr;
 }

@@ -1,0 +1,31 @@
+#include "GLObjectCensus.h"
+
+#include <utility>
+
+std::map<std::string, int> GLObjectCensus::byKind(GLuint upTo)
+{
+    const std::pair<const char*, GLboolean(GLAPIENTRY*)(GLuint)> kinds[] = {{"textures", glIsTexture},
+                                                                            {"buffers", glIsBuffer},
+                                                                            {"framebuffers", glIsFramebuffer},
+                                                                            {"renderbuffers", glIsRenderbuffer},
+                                                                            {"programs", glIsProgram},
+                                                                            {"vertex arrays", glIsVertexArray},
+                                                                            {"shaders", glIsShader}};
+    std::map<std::string, int> counts;
+    for (const auto& [kind, alive] : kinds)
+    {
+        int count = 0;
+        for (GLuint name = 1; name <= upTo; ++name)
+            count += alive(name) == GL_TRUE ? 1 : 0;
+        counts[kind] = count;
+    }
+    return counts;
+}
+
+int GLObjectCensus::total(GLuint upTo)
+{
+    int live = 0;
+    for (const auto& [kind, count] : byKind(upTo))
+        live += count;
+    return live;
+}
