@@ -355,6 +355,9 @@ namespace
 {
 // One layer a host renders on a thread of its own, with its own context:
 // the share of its swarm near the outlines after the plain run's frames.
+// One frame's share wavers with the swarm's random spread (a swarm that
+// flies over the picture scores about a third, give or take 0.02), so the
+// share is the mean of a few frames well apart.
 struct Layer
 {
     std::vector<std::pair<const char*, float>> settings;
@@ -385,7 +388,15 @@ void renderLayer(const LoadedModule& module, Layer& layer, std::atomic<int>* sta
                 }
                 for (int f = 0; f < settleFrames; ++f)
                     stage.frame(instance);
-                layer.share = stage.share(instance);
+                constexpr int samples = 6;
+                double sum = 0.0;
+                for (int sample = 0; sample < samples; ++sample)
+                {
+                    for (int f = 0; f < 10; ++f)
+                        stage.frame(instance);
+                    sum += stage.share(instance);
+                }
+                layer.share = sum / samples;
                 stage.release(instance);
             }
         }
