@@ -71,6 +71,12 @@ struct Row
 };
 
 constexpr UniformWriter walk = UniformWriter::parameterWalk;
+constexpr const OptionElement* noElements = nullptr;
+// The colours' saturation and brightness start at 2: the colour conversion
+// takes them unlimited, and the particle program clips the result, which
+// gives the deep, slightly shifted hues of the look. Their range reaches 2 so
+// that the default is a value a host may set and store like any other.
+constexpr float upToTwo = 2.0f;
 // The particle look: written by the effect into the particle program only.
 constexpr UniformWriter particles = UniformWriter::effect;
 
@@ -101,16 +107,16 @@ inline constexpr Row table[] = {
     {SkeinflyParameter::blurB,            {"Blur B",              FF_TYPE_STANDARD,   0.06f,  "b",           particles}},
     {SkeinflyParameter::blend,            {"Blend",               FF_TYPE_OPTION,     0.0f,   "",            walk, blendModes, std::size(blendModes)}},
     {SkeinflyParameter::color1,           {"Color 1",             FF_TYPE_HUE,        0.123f, "c1r",         walk}},
-    {SkeinflyParameter::color1Saturation, {"Color 1_saturation",  FF_TYPE_SATURATION, 2.0f,   "c1g",         walk}},
-    {SkeinflyParameter::color1Brightness, {"Color 1_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c1b",         walk}},
+    {SkeinflyParameter::color1Saturation, {"Color 1_saturation",  FF_TYPE_SATURATION, 2.0f,   "c1g",         walk, noElements, 0, upToTwo}},
+    {SkeinflyParameter::color1Brightness, {"Color 1_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c1b",         walk, noElements, 0, upToTwo}},
     {SkeinflyParameter::color1Alpha,      {"Color 1_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
     {SkeinflyParameter::color2,           {"Color 2",             FF_TYPE_HUE,        0.234f, "c2r",         walk}},
-    {SkeinflyParameter::color2Saturation, {"Color 2_saturation",  FF_TYPE_SATURATION, 2.0f,   "c2g",         walk}},
-    {SkeinflyParameter::color2Brightness, {"Color 2_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c2b",         walk}},
+    {SkeinflyParameter::color2Saturation, {"Color 2_saturation",  FF_TYPE_SATURATION, 2.0f,   "c2g",         walk, noElements, 0, upToTwo}},
+    {SkeinflyParameter::color2Brightness, {"Color 2_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c2b",         walk, noElements, 0, upToTwo}},
     {SkeinflyParameter::color2Alpha,      {"Color 2_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
     {SkeinflyParameter::color3,           {"Color 3",             FF_TYPE_HUE,        0.345f, "c3r",         walk}},
-    {SkeinflyParameter::color3Saturation, {"Color 3_saturation",  FF_TYPE_SATURATION, 2.0f,   "c3g",         walk}},
-    {SkeinflyParameter::color3Brightness, {"Color 3_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c3b",         walk}},
+    {SkeinflyParameter::color3Saturation, {"Color 3_saturation",  FF_TYPE_SATURATION, 2.0f,   "c3g",         walk, noElements, 0, upToTwo}},
+    {SkeinflyParameter::color3Brightness, {"Color 3_brighthness", FF_TYPE_BRIGHTNESS, 2.0f,   "c3b",         walk, noElements, 0, upToTwo}},
     {SkeinflyParameter::color3Alpha,      {"Color 3_alpha",       FF_TYPE_ALPHA,      1.0f,   "",            walk}},
     {SkeinflyParameter::contentAlpha,     {"Content Alpha",       FF_TYPE_STANDARD,   0.25f,  "alpha",       walk}},
 };

@@ -41,4 +41,8 @@ struct ParameterDefinition
     // An option's elements, in element order.
     const OptionElement* elements = nullptr;
     std::size_t elementCount = 0;
+    // The top of the range a host is told (the bottom is 0). A parameter
+    // whose meaningful values reach past 1 says so here, so that its default
+    // lies inside the range every host checks values against.
+    float maximum = 1.0f;
 };

@@ -44,8 +44,10 @@ FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definitio
     {
         info.elements.resize(1);
     }
-    info.defaultValue =
-        definition.type == FF_TYPE_STANDARD ? std::clamp(definition.defaultValue, 0.0f, 1.0f) : definition.defaultValue;
+    info.maximum = definition.maximum;
+    info.defaultValue = definition.type == FF_TYPE_STANDARD
+                            ? std::clamp(definition.defaultValue, 0.0f, definition.maximum)
+                            : definition.defaultValue;
     paramInfos.push_back(std::move(info));
     definitions.push_back(definition);
     return paramInfos.back().ID;

@@ -1,19 +1,9 @@
 #include "ParameterPlan.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "ParameterValue.h"
 
 namespace
 {
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
@@ -21,19 +11,6 @@ std::string trim(const std::string& text)
         return std::string();
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool parseNumber(const std::string& text, float& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const float parsed = std::strtof(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
 }
 
 bool parseFrame(const std::string& text, int& frame)
@@ -45,74 +22,21 @@ bool parseFrame(const std::string& text, int& frame)
 }
 } // namespace
 
-std::string ParameterPlan::parameterNames() const
-{
-    std::string names;
-    for (const auto& p : table)
-        names += (names.empty() ? "\"" : ", \"") + p.name + "\"";
-    return names.empty() ? std::string("(none)") : names;
-}
-
 bool ParameterPlan::find(const std::string& name, const char* option, std::size_t& index, std::string& error) const
 {
-    // Exact host name first, then ignoring case, then a name longer than the
-    // 16 bytes a host receives cut to them, then an index.
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].name == name)
-            return index = i, true;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (lower(table[i].name) == lower(name))
-            return index = i, true;
-    if (name.size() > 16)
-        for (std::size_t i = 0; i < table.size(); ++i)
-            if (table[i].name.size() == 16 && lower(table[i].name) == lower(name.substr(0, 16)))
-                return index = i, true;
-    int number = 0;
-    if (parseFrame(name, number) && static_cast<std::size_t>(number) < table.size())
-        return index = static_cast<std::size_t>(number), true;
-    error = std::string(option) + ": unknown parameter \"" + name + "\"; the module's parameters are " +
-            parameterNames() + (table.empty() ? "" : " (or an index 0 to " + std::to_string(table.size() - 1) + ")");
-    return false;
+    const LoadedModule::Parameter* p = ParameterValue::find(table, name, true, error);
+    if (p == nullptr)
+    {
+        error = std::string(option) + ": " + error;
+        return false;
+    }
+    index = static_cast<std::size_t>(p - table.data());
+    return true;
 }
 
 bool ParameterPlan::parseValue(std::size_t index, const std::string& text, float& value, std::string& error) const
 {
-    const auto& p = table[index];
-    if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE)
-    {
-        error = "\"" + p.name + "\" is a " + LoadedModule::typeName(p.type) + " parameter, which this host cannot set";
-        return false;
-    }
-    if (p.type == FF_TYPE_OPTION)
-    {
-        for (const auto& element : p.elements)
-            if (element.first == text)
-                return value = element.second, true;
-        for (const auto& element : p.elements)
-            if (lower(element.first) == lower(text))
-                return value = element.second, true;
-        if (parseNumber(text, value))
-            return true;
-        std::string names;
-        for (const auto& element : p.elements)
-            names += (names.empty() ? "\"" : ", \"") + element.first + "\"";
-        error = "\"" + p.name + "\" has no element \"" + text + "\"; its elements are " +
-                (names.empty() ? std::string("(none)") : names);
-        return false;
-    }
-    if (p.type == FF_TYPE_BOOLEAN || p.type == FF_TYPE_EVENT)
-    {
-        const std::string word = lower(text);
-        if (word == "on" || word == "true" || word == "yes")
-            return value = 1.0f, true;
-        if (word == "off" || word == "false" || word == "no")
-            return value = 0.0f, true;
-    }
-    if (parseNumber(text, value))
-        return true;
-    error = "\"" + p.name + "\": \"" + text + "\" is not a number" +
-            (p.type == FF_TYPE_BOOLEAN || p.type == FF_TYPE_EVENT ? " nor on/off" : "");
-    return false;
+    return ParameterValue::parse(table[index], text, value, error);
 }
 
 bool ParameterPlan::build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,

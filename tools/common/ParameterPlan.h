@@ -16,8 +16,9 @@ class ParameterPlan
 {
 public:
     // False with error set for an unknown parameter or element (the message
-    // lists the names that exist), a malformed value or an event frame
-    // outside 0..frames-1. look holds (index, value) pairs of a --preset
+    // names the closest and lists the names that exist), a value the
+    // parameter's range refuses, a malformed value or an event frame outside
+    // 0..frames-1. look holds (index, value) pairs of a --preset
     // file, already checked against the table; --set, --event and --ramp
     // override them.
     bool build(const std::vector<LoadedModule::Parameter>& parameters, const std::vector<std::string>& sets,
@@ -32,7 +33,6 @@ public:
 private:
     bool find(const std::string& name, const char* option, std::size_t& index, std::string& error) const;
     bool parseValue(std::size_t index, const std::string& text, float& value, std::string& error) const;
-    std::string parameterNames() const;
 
     std::vector<LoadedModule::Parameter> table;
     std::vector<float> base;

@@ -1,9 +1,9 @@
 #include "Look.h"
 
+#include "ParameterValue.h"
+
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -11,29 +11,6 @@ namespace
 {
 constexpr const char* formatKey = "skeinfly-look";
 constexpr int formatVersion = 1;
-
-bool carriesNumber(FFUInt32 type)
-{
-    return type != FF_TYPE_TEXT && type != FF_TYPE_FILE;
-}
-
-const LoadedModule::Parameter* findByName(const std::vector<LoadedModule::Parameter>& parameters,
-                                          const std::string& name)
-{
-    for (const auto& p : parameters)
-        if (p.name == name)
-            return &p;
-    return nullptr;
-}
-
-std::string names(const std::vector<LoadedModule::Parameter>& parameters)
-{
-    std::string text;
-    for (const auto& p : parameters)
-        if (carriesNumber(p.type))
-            text += (text.empty() ? "\"" : ", \"") + p.name + "\"";
-    return text.empty() ? std::string("(none)") : text;
-}
 
 // One parameter entry against the module's table; the value to send.
 bool readEntry(const nlohmann::json& entry, const std::vector<LoadedModule::Parameter>& parameters,
@@ -45,49 +22,38 @@ bool readEntry(const nlohmann::json& entry, const std::vector<LoadedModule::Para
         return false;
     }
     const std::string name = entry["name"].get<std::string>();
-    const LoadedModule::Parameter* p = findByName(parameters, name);
-    if (p == nullptr || !carriesNumber(p->type))
+    // Names go exactly as the module spells them: a look is written by a
+    // program, not typed.
+    const LoadedModule::Parameter* p = nullptr;
+    for (const auto& candidate : parameters)
+        if (candidate.name == name && ParameterValue::carriesNumber(candidate))
+            p = &candidate;
+    if (p == nullptr)
     {
-        error = "unknown parameter \"" + name + "\"; the module's parameters are " + names(parameters);
+        if (const auto* near = ParameterValue::find(parameters, name, false, error))
+            error = near->name == name ? "\"" + name + "\" takes no number"
+                                       : "unknown parameter \"" + name + "\"; did you mean \"" + near->name + "\"?";
         return false;
     }
     // An option may be named by its element, which survives a change of the
     // element values.
+    float value = 0.0f;
     if (p->type == FF_TYPE_OPTION && entry.contains("element") && entry["element"].is_string())
     {
-        const std::string element = entry["element"].get<std::string>();
-        for (const auto& [elementName, elementValue] : p->elements)
-            if (elementName == element)
-            {
-                out = {p->index, elementValue};
-                return true;
-            }
-        std::string known;
-        for (const auto& e : p->elements)
-            known += (known.empty() ? "\"" : ", \"") + e.first + "\"";
-        error = "\"" + name + "\" has no element \"" + element + "\"; its elements are " +
-                (known.empty() ? std::string("(none)") : known);
-        return false;
+        if (!ParameterValue::element(*p, entry["element"].get<std::string>(), value, error))
+            return false;
+        out = {p->index, value};
+        return true;
     }
     if (!entry.contains("value") || !entry["value"].is_number())
     {
         error = "\"" + name + "\" has no numeric \"value\"";
         return false;
     }
-    const double value = entry["value"].get<double>();
-    const double low = std::min(p->minimum, p->maximum);
-    const double high = std::max(p->minimum, p->maximum);
-    // A module may declare a default outside the range it reports (Skeinfly's
-    // colour saturations default to 2); a look that keeps the default reads.
-    const bool isDefault = static_cast<float>(value) == p->defaultValue;
-    if (!std::isfinite(value) || ((value < low || value > high) && !isDefault))
-    {
-        std::ostringstream message;
-        message << "\"" << name << "\" = " << value << " is out of its range " << low << " to " << high;
-        error = message.str();
+    const double number = entry["value"].get<double>();
+    if (!ParameterValue::check(*p, number, error))
         return false;
-    }
-    out = {p->index, static_cast<float>(value)};
+    out = {p->index, static_cast<float>(number)};
     return true;
 }
 } // namespace
@@ -102,7 +68,7 @@ std::string Look::write(const std::string& identifier, const std::string& module
     for (std::size_t i = 0; i < parameters.size() && i < values.size(); ++i)
     {
         const auto& p = parameters[i];
-        if (!carriesNumber(p.type))
+        if (!ParameterValue::carriesNumber(p))
             continue;
         nlohmann::json entry = {
             {"index", p.index}, {"name", p.name}, {"type", LoadedModule::typeName(p.type)}, {"value", values[i]}};

@@ -26,3 +26,12 @@ bool SkeinflyProfile::captureRequested(const ParameterPlan& plan, int frame) con
         return true;
     return on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
 }
+
+const char* const SkeinflyProfile::autoUpdateNotice =
+    "\"Auto update\" is on for a moving picture, so the outlines follow it "
+    "(--set \"Auto update=off\" traces the first frame only)";
+
+int SkeinflyProfile::autoUpdateForMovingInput(bool moving, bool chosen) const
+{
+    return moving && !chosen ? autoUpdateIndex : -1;
+}
