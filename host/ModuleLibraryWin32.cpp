@@ -34,7 +34,10 @@ bool ModuleLibrary::open(const std::string& path)
     // No error dialog: a host reports a module that cannot be loaded in its
     // own words and goes on.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(path.c_str());
+    // A plug-in is a file: a bare name is one in the current folder, where
+    // LoadLibrary would look in the program's and the system's folders first.
+    const std::string file = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
+    HMODULE module = LoadLibraryA(file.c_str());
     const DWORD code = GetLastError();
     SetErrorMode(previous);
     if (module == nullptr)

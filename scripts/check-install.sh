@@ -40,7 +40,10 @@ linux)
   expect_files "the .deb" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')" \
     ./usr/bin/skeinfly-live ./usr/bin/skeinfly-render ./usr/lib/skeinfly/Skeinfly_FFGL21.so \
     ./usr/share/doc/skeinfly/LICENSE ./usr/share/doc/skeinfly/README.md \
-    ./usr/share/doc/skeinfly/THIRD_PARTY_NOTICES.md ./usr/share/doc/skeinfly/licenses/Apache-2.0.txt
+    ./usr/share/doc/skeinfly/THIRD_PARTY_NOTICES.md ./usr/share/doc/skeinfly/licenses/Apache-2.0.txt \
+    ./usr/share/man/man1/skeinfly-render.1.gz ./usr/share/man/man1/skeinfly-live.1.gz \
+    ./usr/share/applications/skeinfly-live.desktop \
+    $(cd looks && printf './usr/share/skeinfly/looks/%s\n' *.json)
   depends=$(dpkg-deb -f "$deb" Depends)
   for library in libopencv-core libepoxy0 libglfw3 libstdc++6 libegl1; do
     grep -q "$library" <<<"$depends" || fail "the .deb does not declare $library: $depends"
@@ -63,6 +66,17 @@ linux)
   [ -s demo.png ] || fail "the installed renderer wrote no demo.png"
   grep -q "Rendered 3 frames of 320x180 with $prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so" render.log ||
     fail "unexpected report: $(cat render.log)"
+  # The shipped looks by name, from the installed layout.
+  "$render" --demo --size 160x90 --frames 2 --quiet --preset neon --output neon.png >/dev/null ||
+    fail "the installed renderer cannot load the shipped look neon"
+  # Each manual page is troff that names every option --help names.
+  for program in skeinfly-render skeinfly-live; do
+    page="$prefix/usr/share/man/man1/$program.1.gz"
+    zcat "$page" | grep -q "^\.TH ${program^^} 1" || fail "$program.1.gz is no manual page"
+    for option in $("$prefix/usr/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+      zcat "$page" | grep -qF -- "\\-\\-${option#--}" || fail "$program.1.gz does not describe $option"
+    done
+  done
   # A program alone, without its module, says which module it missed.
   cp "$render" "$work/alone"
   if "$work/alone" --list >/dev/null 2>"$work/alone.err"; then fail "a renderer without a module listed one"; fi
@@ -81,7 +95,8 @@ windows)
   folder="skeinfly_${version}_win64"
   expect_files "the zip" "$(unzip -Z1 "$zip" | grep -v '/$')" \
     "$folder/Skeinfly_FFGL21.dll" "$folder/skeinfly-render.exe" "$folder/README.md" "$folder/LICENSE" \
-    "$folder/THIRD_PARTY_NOTICES.md" "$folder/licenses/Apache-2.0.txt"
+    "$folder/THIRD_PARTY_NOTICES.md" "$folder/licenses/Apache-2.0.txt" \
+    $(cd looks && printf "$folder/looks/%s\n" *.json)
   echo "zip contents: passed"
   ;;
 *)

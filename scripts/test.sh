@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   scripts/test.sh          the full run that CI does: the test suite, a
-#                            short soak, the .deb installed and run from a
+#   scripts/test.sh          the full run that CI does: the test suite, the
+#                            README's examples as written, a short soak, the .deb installed and run from a
 #                            clean prefix, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
 #                            a bounded fuzz run, the host table's two-thread
@@ -20,6 +20,9 @@ jobs=$(nproc)
 echo "== build and test"
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== the README's examples, as written"
+bash scripts/readme-examples.sh build
 
 $quick && exit 0
 

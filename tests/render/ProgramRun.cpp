@@ -21,7 +21,7 @@ std::string slurp(const std::string& path)
 } // namespace
 
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& scratchFolder, const std::string& tag)
+                       const std::string& scratchFolder, const std::string& tag, const std::string& workingFolder)
     : command(program), outPath(scratchFolder + "/" + tag + ".stdout"), errPath(scratchFolder + "/" + tag + ".stderr")
 {
     std::vector<char*> argv;
@@ -38,6 +38,8 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t child = -1;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
         pid = child;

@@ -12,9 +12,9 @@ class ProgramRun
 {
 public:
     // Starts program with arguments; its output goes to files named after
-    // tag in scratchFolder.
+    // tag in scratchFolder. It runs in workingFolder ("": this process's).
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments, const std::string& scratchFolder,
-               const std::string& tag = "run");
+               const std::string& tag = "run", const std::string& workingFolder = "");
     // Waits for the program and reads its output; exitCode is -1 when it
     // could not be started and 128 + signal when a signal ended it.
     const ProgramRun& wait();

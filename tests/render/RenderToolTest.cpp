@@ -1,11 +1,13 @@
 // skeinfly-render end to end: the built program drives the real Skeinfly
 // module and small test modules through plugMain, on tiny sizes.
 #include "ExpectedParameters.h"
+#include "OutlineShare.h"
 #include "ProgramRun.h"
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,20 @@ protected:
         cv::Mat grey;
         cv::transform(difference, grey, cv::Matx13f(1.0f, 1.0f, 1.0f));
         return cv::countNonZero(grey);
+    }
+
+    // A Motion-JPEG clip of frames drawn by draw(index, frame).
+    template <typename Draw> static void writeClip(const std::string& path, int frames, Draw draw, double fps = 30.0)
+    {
+        cv::VideoWriter writer;
+        cv::Mat frame;
+        draw(0, frame);
+        ASSERT_TRUE(writer.open(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, frame.size()));
+        for (int i = 0; i < frames; ++i)
+        {
+            draw(i, frame);
+            writer.write(frame);
+        }
     }
 
     fs::path folder;
@@ -232,6 +248,9 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
     // be read once frames are being rendered.
     ASSERT_TRUE(cv::imwrite(at("broken_01.png"), testPicture(16, 8, 1)));
     std::ofstream(at("broken_02.png")) << "this is text";
+    // A clip whose container promises 40 frames, cut after a part of them.
+    writeClip(at("cut.avi"), 40, [](int, cv::Mat& frame) { frame = testPicture(32, 18, 3); });
+    fs::resize_file(at("cut.avi"), fs::file_size(at("cut.avi")) * 2 / 5);
     const ErrorCase cases[] = {
         {"unknown parameter",
          tinyDemo({"--set", "Num particlez=0.5"}),
@@ -246,6 +265,30 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
         {"event on a standard parameter", tinyDemo({"--event", "Speed@1"}), 2, {"events go to event"}},
         {"event past the end", tinyDemo({"--event", "update@2"}), 2, {"past the last frame"}},
         {"not a number", tinyDemo({"--set", "Speed=fast"}), 2, {"\"fast\" is not a number"}},
+        // One rule for values, the same as a look's: the range in the message.
+        {"above the range", tinyDemo({"--set", "Speed=5"}), 2, {"\"Speed\" = 5 is out of its range 0 to 1"}},
+        {"below the range", tinyDemo({"--set", "Speed=-0.1"}), 2, {"\"Speed\" = -0.1 is out of its range 0 to 1"}},
+        {"far above the range", tinyDemo({"--set", "Num particles=1e9"}), 2, {"= 1e+09 is out of its range 0 to 1"}},
+        {"not finite", tinyDemo({"--set", "Threshold=nan"}), 2, {"\"Threshold\" = nan is out of its range"}},
+        {"ramp leaves the range", tinyDemo({"--ramp", "Speed=0:3"}), 2, {"\"Speed\" = 3 is out of its range 0 to 1"}},
+        {"colour member past its range",
+         tinyDemo({"--set", "Color 1_saturation=2.5"}),
+         2,
+         {"\"Color 1_saturati\" = 2.5 is out of its range 0 to 2"}},
+        {"element spelled another way",
+         tinyDemo({"--set", "Sample channel=Saturation"}),
+         2,
+         {"has no element \"Saturation\"; did you mean \"Saturtation\"?"}},
+        {"element in another case", tinyDemo({"--set", "Blend=add"}), 2, {"did you mean \"Add\"?"}},
+        {"parameter misspelt", tinyDemo({"--set", "Treshold=0.3"}), 2, {"did you mean \"Threshold\"?"}},
+        {"a look that does not exist",
+         tinyDemo({"--preset", "neonn"}),
+         2,
+         {"cannot read neonn", "shipped looks:", "neon"}},
+        {"video cut short",
+         {"{dir}/cut.avi", "--quiet", "--output", "{dir}/cut-out.avi"},
+         3,
+         {"\"" + (fs::path("{dir}") / "cut.avi").string() + "\" ends after", "though it claims 40", "--frames"}},
         {"unknown option", tinyDemo({"--colour"}), 2, {"unknown option --colour"}},
         {"size beyond the limit", tinyDemo({"--size", "16385x9"}), 2, {"--size: wants WIDTHxHEIGHT (1 to 16384 each)"}},
         {"frames out of range", tinyDemo({"--frames", "0"}), 2, {"--frames", "1 to 1000000"}},
@@ -277,8 +320,12 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
         const ProgramRun& run = runs[i].wait();
         SKIP_WITHOUT_GL(run);
         EXPECT_EQ(run.exitCode, cases[i].exitCode) << run.command << "\n" << run.err;
-        for (const auto& part : cases[i].messageParts)
+        for (std::string part : cases[i].messageParts)
+        {
+            if (const auto p = part.find("{dir}"); p != std::string::npos)
+                part.replace(p, 5, folder.string());
             EXPECT_NE(run.err.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << run.err;
+        }
         EXPECT_EQ(run.err.rfind("skeinfly-render: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line:\n" << run.err;
     }
@@ -365,3 +412,103 @@ TEST_F(RenderToolTest, JsonGoesWithList)
     EXPECT_NE(run.err.find("--json goes with --list"), std::string::npos) << run.err;
 }
 } // namespace
+
+namespace
+{
+// A white square on black, moving right by step pixels a frame.
+void movingSquare(int index, cv::Mat& frame, int step)
+{
+    frame = cv::Mat(90, 160, CV_8UC3, cv::Scalar::all(0));
+    cv::rectangle(frame, cv::Rect(20 + index * step, 25, 40, 40), cv::Scalar::all(255), cv::FILLED);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(RenderToolTest, AOneFrameRenderRunsAPrerollSoTheSwarmSitsOnTheOutlines)
+{
+    cv::Mat picture;
+    movingSquare(0, picture, 0);
+    ASSERT_TRUE(cv::imwrite(at("photo.png"), picture));
+    // Content alpha 0: the frame is the swarm alone.
+    const std::vector<std::string> common = {"{dir}/photo.png", "--quiet", "--set",
+                                             "Content Alpha=0", "--set",   "Blend=Add"};
+    auto with = [&](std::vector<std::string> extra)
+    {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    ProgramRun settled = start(with({"--output", "{dir}/settled.png"}), "settled");
+    ProgramRun raw = start(with({"--preroll", "0", "--output", "{dir}/raw.png"}), "raw");
+    for (ProgramRun* run : {&settled, &raw})
+    {
+        run->wait();
+        SKIP_WITHOUT_GL(*run);
+        EXPECT_RUN_OK(*run);
+    }
+    const cv::Mat black(picture.size(), picture.type(), cv::Scalar::all(0));
+    // Without a pre-roll the swarm still bursts from the middle of the
+    // picture; after the default one it has gathered on the square.
+    EXPECT_GT(shareOnOutlines(picture, black, cv::imread(at("settled.png"))), 0.6);
+    EXPECT_LT(shareOnOutlines(picture, black, cv::imread(at("raw.png"))), 0.3);
+}
+
+TEST_F(RenderToolTest, AClipGetsAutoUpdateSoTheOutlinesFollowIt)
+{
+    // The square moves 2 pixels a frame for 40 frames, to twice its width
+    // right of where it started, and stays there while the swarm settles.
+    writeClip(at("clip.avi"), 120, [](int i, cv::Mat& frame) { movingSquare(std::min(i, 40), frame, 2); });
+    const std::vector<std::string> common = {"{dir}/clip.avi", "--set", "Content Alpha=0", "--set", "Blend=Add"};
+    auto with = [&](std::vector<std::string> extra)
+    {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    ProgramRun defaults = start(with({"--output", "{dir}/defaults.png"}), "defaults");
+    ProgramRun off = start(with({"--set", "Auto update=off", "--output", "{dir}/off.png"}), "off");
+    for (ProgramRun* run : {&defaults, &off})
+    {
+        run->wait();
+        SKIP_WITHOUT_GL(*run);
+        EXPECT_RUN_OK(*run);
+    }
+    EXPECT_EQ(occurrences(defaults.err, "\"Auto update\" is on for a moving picture"), 1u) << defaults.err;
+    EXPECT_NE(defaults.out.find("Shape capture requested on 120 of 120 frames"), std::string::npos) << defaults.out;
+    EXPECT_EQ(off.err.find("Auto update"), std::string::npos) << "the user chose:\n" << off.err;
+
+    cv::Mat last;
+    movingSquare(40, last, 2);
+    const cv::Mat black(last.size(), last.type(), cv::Scalar::all(0));
+    EXPECT_GT(shareOnOutlines(last, black, cv::imread(at("defaults.png"))), 0.6) << "on the square where it is now";
+    EXPECT_LT(shareOnOutlines(last, black, cv::imread(at("off.png"))), 0.3) << "on where it was on frame 0";
+}
+
+TEST_F(RenderToolTest, ABareModuleNameIsAFileInTheCurrentFolder)
+{
+    fs::copy_file(PASSTHROUGH_PATH, at("other_effect.so"));
+    ASSERT_TRUE(cv::imwrite(at("input.png"), testPicture(16, 8, 2)));
+    ProgramRun run(SKEINFLY_RENDER_PATH, {"--plugin", "other_effect.so", "input.png", "--quiet", "--output", "out.png"},
+                   folder.string(), "bare", folder.string());
+    run.wait();
+    SKIP_WITHOUT_GL(run);
+    EXPECT_RUN_OK(run);
+    EXPECT_EQ(differingPixels(cv::imread(at("out.png")), testPicture(16, 8, 2)), 0);
+}
+
+TEST_F(RenderToolTest, EveryShippedLookLoadsByName)
+{
+    for (const auto& entry : fs::directory_iterator(fs::path(SKEINFLY_RENDER_PATH).parent_path() / "looks"))
+    {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const ProgramRun run = render({"--demo", "--size", "32x18", "--quiet", "--preroll", "0", "--preset", name});
+        SKIP_WITHOUT_GL(run);
+        EXPECT_RUN_OK(run);
+    }
+}

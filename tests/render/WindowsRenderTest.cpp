@@ -99,7 +99,7 @@ TEST_F(WindowsRender, ListsTheSameIdentityAndParameters)
 
 TEST_F(WindowsRender, DrawsThePictureAsHereAndTheSwarmOnItsOutlines)
 {
-    const std::vector<std::string> common = {"--demo", "--size", "640x360", "--quiet"};
+    const std::vector<std::string> common = {"--demo", "--size", "640x360", "--quiet", "--preroll", "0"};
     auto with = [&](std::vector<std::string> more)
     {
         more.insert(more.begin(), common.begin(), common.end());
@@ -135,4 +135,16 @@ TEST_F(WindowsRender, DrawsThePictureAsHereAndTheSwarmOnItsOutlines)
     EXPECT_GT(here, 0.45);
     EXPECT_GT(there, 0.45);
     EXPECT_NEAR(there, here, 0.15);
+}
+
+TEST_F(WindowsRender, OffersOnlyTheVideoFormatsItWrites)
+{
+    const ProgramRun help = windows({"--help"}, "help");
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("out.avi: a video"), std::string::npos) << help.out;
+    for (const char* other : {".mp4", ".mov", ".mkv", ".m4v"})
+        EXPECT_EQ(help.out.find(other), std::string::npos) << other << " in:\n" << help.out;
+    const ProgramRun refused = windows({"--demo", "--output", path("out.mp4")}, "mp4");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("this build writes videos as .avi only"), std::string::npos) << refused.err;
 }

@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
+#include "ManPage.h"
 #include "ProgramInfo.h"
+#include "ShippedLooks.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -42,7 +45,8 @@ CommandLine::CommandLine(const std::string& program, const std::string& descript
 
 void CommandLine::addPlugin(std::string& path, const std::string& defaultPath)
 {
-    parser.add_option("--plugin", path, "the FFGL module (default: " + defaultPath + ")")->type_name("PATH");
+    pluginOption =
+        parser.add_option("--plugin", path, "the FFGL module (default: " + defaultPath + ")")->type_name("PATH");
 }
 
 void CommandLine::addSize(int& width, int& height, const std::string& what)
@@ -66,7 +70,8 @@ void CommandLine::addPreset(std::string& path)
 {
     parser
         .add_option("--preset", path,
-                    "a look saved by skeinfly-live (JSON); --set and the program's own changes override its values")
+                    "a look: a file saved by skeinfly-live (JSON) or the name of a shipped look" +
+                        ShippedLooks::listText() + "; --set and the program's own changes override its values")
         ->type_name("FILE");
 }
 
@@ -83,6 +88,15 @@ void CommandLine::addSets(std::vector<std::string>& sets)
 void CommandLine::addDemo(bool& demo, const std::string& what)
 {
     parser.add_flag("--demo", demo, what);
+}
+
+void CommandLine::addManPage(const std::string& summary, const std::string& footerTitle, const std::string& seeAlso)
+{
+    manSummary = summary;
+    manFooterTitle = footerTitle;
+    manSeeAlso = seeAlso;
+    // The empty group keeps it out of --help and out of the page itself.
+    parser.add_flag("--man-page", manPageWanted, "print the manual page")->group("");
 }
 
 CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, std::string& error)
@@ -105,6 +119,17 @@ CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, std::
     {
         error = e.what();
         return Outcome::invalid;
+    }
+    if (manPageWanted)
+    {
+        // The page is written once, at build time: it names where the
+        // module is looked for, not where the build machine had it.
+        if (pluginOption != nullptr)
+            pluginOption->description(std::string("the FFGL module (default: ") + ProgramInfo::moduleFile +
+                                      " beside the program, else in " + ProgramInfo::installedModuleFolder +
+                                      " from the program's folder)");
+        std::cout << ManPage::write(parser, ProgramInfo::version, manSummary, manFooterTitle, manSeeAlso);
+        return Outcome::done;
     }
     const std::vector<std::string> extras = parser.remaining();
     if (!extras.empty())

@@ -36,6 +36,12 @@ public:
         done,    // --help or --version was printed
         invalid, // error holds one line
     };
+    // --man-page (not shown by --help): prints the program's manual page,
+    // made from these same definitions, and parse() answers done. summary
+    // is the page's one-line NAME, footerTitle the section the footer
+    // becomes; seeAlso lists related pages.
+    void addManPage(const std::string& summary, const std::string& footerTitle, const std::string& seeAlso);
+
     // An unknown option or a stray argument is an error, as a wrong value is.
     Outcome parse(int argc, const char* const* argv, std::string& error);
 
@@ -43,4 +49,9 @@ public:
 
 private:
     CLI::App parser;
+    bool manPageWanted = false;
+    CLI::Option* pluginOption = nullptr;
+    std::string manSummary;
+    std::string manFooterTitle;
+    std::string manSeeAlso;
 };

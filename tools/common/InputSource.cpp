@@ -215,7 +215,18 @@ bool InputSource::frame(int index, cv::Mat& out, std::string& error)
             out = stillFrame;
             return true;
         }
-        if (index % count == 0 || !readVideoFrame(out))
+        if (index % count != 0 && !readVideoFrame(out))
+        {
+            // The container promised more frames than decode: a file cut
+            // short or damaged. Looping here would repeat the decoded part
+            // as if it were the whole clip.
+            error = "\"" + sourcePath + "\" ends after " + std::to_string(index % count) +
+                    " frames, though it claims " + std::to_string(count) +
+                    ": the file is cut short or damaged (--frames " + std::to_string(index % count) +
+                    " renders what there is)";
+            return false;
+        }
+        if (index % count == 0)
         {
             // Loop: start the video again.
             capture.open(sourcePath, videoBackend);

@@ -140,6 +140,19 @@ bool ParameterPlan::build(const std::vector<LoadedModule::Parameter>& parameters
     return true;
 }
 
+bool ParameterPlan::chosen(FFUInt32 index) const
+{
+    return named.count(index) != 0;
+}
+
+void ParameterPlan::setHostDefault(FFUInt32 index, float value)
+{
+    if (index >= base.size() || chosen(index))
+        return;
+    base[index] = value;
+    named.insert(index);
+}
+
 float ParameterPlan::value(FFUInt32 index, int frame) const
 {
     if (index >= base.size())
@@ -165,6 +178,17 @@ std::vector<std::pair<FFUInt32, float>> ParameterPlan::changes(int frame) const
         const float now = value(i, frame);
         if (frame == 0 || now != value(i, frame - 1))
             result.emplace_back(i, now);
+    }
+    return result;
+}
+
+std::vector<std::pair<FFUInt32, float>> ParameterPlan::prerollValues() const
+{
+    std::vector<std::pair<FFUInt32, float>> result;
+    for (std::size_t index : named)
+    {
+        const auto i = static_cast<FFUInt32>(index);
+        result.emplace_back(i, eventFrames.count(index) != 0 ? base[index] : value(i, 0));
     }
     return result;
 }

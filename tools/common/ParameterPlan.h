@@ -25,7 +25,17 @@ public:
                const std::vector<std::string>& events, const std::vector<std::string>& ramps, int frames,
                std::string& error, const std::vector<std::pair<FFUInt32, float>>& look = {});
 
+    // Whether the command line or the look gave the parameter a value.
+    bool chosen(FFUInt32 index) const;
+    // A host's own choice for a parameter that nobody chose: sent on the
+    // first frame like a value from the command line.
+    void setHostDefault(FFUInt32 index, float value);
+
     float value(FFUInt32 index, int frame) const;
+    // What a pre-roll before frame 0 runs with: every parameter the command
+    // line named at its frame-0 value, but no event raised (an event on
+    // frame 0 happens on frame 0).
+    std::vector<std::pair<FFUInt32, float>> prerollValues() const;
     // (index, value) pairs to send before the frame: on frame 0 every
     // parameter the command line named, later the ones whose value changes.
     std::vector<std::pair<FFUInt32, float>> changes(int frame) const;

@@ -17,14 +17,14 @@ bool SkeinflyProfile::attach(const std::string& identifier, const std::vector<Lo
     return attached();
 }
 
-bool SkeinflyProfile::captureRequested(const ParameterPlan& plan, int frame) const
+bool SkeinflyProfile::captureRequested(const ParameterPlan& plan, int frame, bool afterPreroll) const
 {
     if (!attached())
         return false;
     auto on = [&](int index, int f) { return index >= 0 && plan.value(static_cast<FFUInt32>(index), f) > 0.5f; };
-    if (frame == 0 || on(updateIndex, frame) || on(autoUpdateIndex, frame))
+    if ((frame == 0 && !afterPreroll) || on(updateIndex, frame) || on(autoUpdateIndex, frame))
         return true;
-    return on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
+    return frame > 0 && on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
 }
 
 const char* const SkeinflyProfile::autoUpdateNotice =

@@ -22,8 +22,8 @@ public:
     bool attached() const { return updateIndex >= 0 || autoUpdateIndex >= 0 || singleShapeIndex >= 0; }
 
     // Whether the plan's values ask for a capture on this frame; false while
-    // detached.
-    bool captureRequested(const ParameterPlan& plan, int frame) const;
+    // detached. After a pre-roll, frame 0 is not the instance's first.
+    bool captureRequested(const ParameterPlan& plan, int frame, bool afterPreroll = false) const;
 
     // With the plug-in's default, Skeinfly traces the first frame only: right
     // for a still picture, a frozen cloud over a moving one. For a moving

@@ -31,6 +31,7 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
                "Exit codes: 0 done, 2 command line or look file, 3 unreadable input or camera, 4 unwritable\n"
                "recording, 5 module refused, 6 no window or OpenGL context.");
 
+    line.addManPage("run an FFGL effect live in a window, with a parameter panel", "KEYS", "skeinfly-render(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);
     if (outcome != CommandLine::Outcome::run)
         return outcome;

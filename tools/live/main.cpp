@@ -11,6 +11,7 @@
 #include "LiveWindow.h"
 #include "Look.h"
 #include "ParameterPlan.h"
+#include "ShippedLooks.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -69,8 +70,9 @@ int run(int argc, const char* const* argv)
         input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
 
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
-        return fail(ExitCode::usage, "--preset " + error);
+    if (!options.preset.empty() &&
+        !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
+        return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
     // --set over the look's values, read as the renderer reads them.
     ParameterPlan start;
     if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))

@@ -22,9 +22,9 @@ std::string extensionOf(const std::string& path)
     return ext;
 }
 
-bool isVideoName(const std::string& ext)
+bool listed(const std::string& ext, std::initializer_list<const char*> extensions)
 {
-    return ext == ".mp4" || ext == ".m4v" || ext == ".mov" || ext == ".mkv" || ext == ".avi";
+    return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; });
 }
 
 // The codecs to try for a container, best first. H.264 ("avc1") where the
@@ -49,7 +49,12 @@ bool FrameSink::add(const std::string& path, std::string& error)
     if (!output.pattern.parse(path, error))
         return false;
     const std::string ext = extensionOf(path);
-    if (isVideoName(ext))
+    if (listed(ext, otherVideoExtensions))
+    {
+        error = "\"" + path + "\": this build writes videos as " + videoExtensionList(" or ") + " only";
+        return false;
+    }
+    if (listed(ext, videoExtensions))
     {
         if (output.pattern.numbered())
         {
@@ -66,7 +71,8 @@ bool FrameSink::add(const std::string& path, std::string& error)
     {
         error = "\"" + path +
                 "\": cannot tell the output format from the name; use a picture name (.png, .jpg, ...), a "
-                "numbered picture name (out_%04d.png, out_####.png) or a video name (.mp4 .m4v .mov .mkv .avi)";
+                "numbered picture name (out_%04d.png, out_####.png) or a video name (" +
+                videoExtensionList(" ") + ")";
         return false;
     }
     outputs.push_back(std::move(output));

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "VideoBackend.h"
+
 #include <cmath>
 
 CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std::string& defaultPlugin,
@@ -49,20 +51,28 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
             },
             "", "rate"));
 
+    app.add_option("--preroll", preroll,
+                   "seconds the effect runs on the first input frame before the first written frame, so that the "
+                   "swarm has found the outlines (default: " +
+                       std::to_string(static_cast<int>(singleFramePreroll)) +
+                       " for a one-frame render, else 0; 0: the raw first frame)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 600.0));
     app.add_option("-o,--output", outputs,
-                   "out.png: the last frame; out_%04d.png or out_####.png: every frame, numbered from 0; "
-                   "out.mp4/.mov/.m4v/.mkv/.avi: a video (repeatable)")
+                   "out.png: the last frame; out_%04d.png or out_####.png: every frame, numbered from 0; out" +
+                       videoExtensionList("/") + ": a video (repeatable)")
         ->type_name("PATH")
         ->allow_extra_args(false);
     app.add_option("--contact-sheet", contactSheet, "a picture of evenly spaced frames")->type_name("PATH");
     app.add_option("--sheet-frames", sheetFrames, "frames on the contact sheet (default 12)")
         ->type_name("N")
         ->check(CLI::Range(1, 100));
-    app.add_flag("--quiet", quiet, "no progress display");
+    app.add_flag("--quiet", quiet, "no progress display and no notices");
     app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
                "6 OpenGL or frame failure.");
 
+    line.addManPage("render an FFGL effect over pictures and videos, headless", "EXIT STATUS", "skeinfly-live(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);
     if (outcome != CommandLine::Outcome::run)
         return outcome;
@@ -77,4 +87,11 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
         return CommandLine::Outcome::invalid;
     }
     return outcome;
+}
+
+double Options::prerollFor(int renderFrames) const
+{
+    if (preroll >= 0.0)
+        return preroll;
+    return renderFrames == 1 ? singleFramePreroll : 0.0;
 }

@@ -25,6 +25,7 @@ public:
     int height = 0;
     int frames = 0;                  // 0: the input's frame count (1 for a still picture)
     double fps = 0.0;                // 0: the input video's rate, else 30
+    double preroll = -1.0;           // seconds run before the first written frame; -1: the default
     std::vector<std::string> sets;   // "NAME=VALUE"
     std::vector<std::string> events; // "NAME@FRAME[,FRAME...]"
     std::vector<std::string> ramps;  // "NAME=FROM:TO"
@@ -32,4 +33,11 @@ public:
     std::string preset; // a look file (tools/looks)
     std::string contactSheet;
     int sheetFrames = 12;
+
+    // The swarm starts in the middle of the picture and needs a few seconds
+    // to find the outlines: a render that writes one frame runs this long
+    // first, unless --preroll says otherwise.
+    static constexpr double singleFramePreroll = 3.0;
+    // Seconds of pre-roll for a render of this many frames.
+    double prerollFor(int renderFrames) const;
 };

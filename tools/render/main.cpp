@@ -14,8 +14,10 @@
 #include "ParameterPlan.h"
 #include "ProgramInfo.h"
 #include "ProgressReporter.h"
+#include "ShippedLooks.h"
 #include "SkeinflyProfile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -93,13 +95,24 @@ int run(int argc, const char* const* argv)
     const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
 
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() && !Look::load(options.preset, host.identifier(), host.parameters(), look, error))
-        return fail(ExitCode::usage, "--preset " + error);
+    if (!options.preset.empty() &&
+        !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
+        return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
     ParameterPlan plan;
     if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error, look))
         return fail(ExitCode::usage, error);
     SkeinflyProfile skeinfly;
     skeinfly.attach(host.identifier(), host.parameters());
+    const int autoUpdate = skeinfly.autoUpdateForMovingInput(
+        !input.still(),
+        skeinfly.autoUpdateParameter() >= 0 && plan.chosen(static_cast<FFUInt32>(skeinfly.autoUpdateParameter())));
+    if (autoUpdate >= 0)
+    {
+        plan.setHostDefault(static_cast<FFUInt32>(autoUpdate), 1.0f);
+        if (!options.quiet)
+            std::cerr << "skeinfly-render: " << SkeinflyProfile::autoUpdateNotice << "\n";
+    }
+    const int prerollFrames = static_cast<int>(std::lround(options.prerollFor(frames) * fps));
     if (!sink.open(outputSize, fps, frames, error))
         return fail(ExitCode::output, error);
 
@@ -119,25 +132,46 @@ int run(int argc, const char* const* argv)
     if (!options.quiet)
         std::cerr << host.name() << " on " << context.description() << "\n"
                   << "input: " << input.describe() << ", texture " << sizeText(effect.hardwareSize()) << "; output "
-                  << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps\n";
+                  << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps"
+                  << (prerollFrames > 0 ? " after " + std::to_string(prerollFrames) + " frames of pre-roll" : "")
+                  << "\n";
+
+    cv::Mat picture;
+    if (!input.frame(0, picture, error))
+        return fail(ExitCode::input, error);
+    effect.upload(picture);
+    // The pre-roll runs on the first frame's picture with the first frame's
+    // values; host time starts with it, so the written frames continue it.
+    for (int frame = 0; frame < prerollFrames; ++frame)
+    {
+        double ms = 0.0;
+        if (!effect.renderFrame(frame == 0 ? plan.prerollValues() : std::vector<std::pair<FFUInt32, float>>{},
+                                frame / fps, ms, error))
+            return fail(ExitCode::graphics, error + " on pre-roll frame " + std::to_string(frame));
+    }
 
     FrameTimings timings;
     ProgressReporter progress(frames, !options.quiet);
     int captures = 0;
-    cv::Mat picture;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (frame == 0 || !input.still())
+        if (frame > 0 && !input.still())
         {
             if (!input.frame(frame, picture, error))
+            {
+                // What was rendered so far is kept: the outputs are closed
+                // properly before the program stops.
+                std::string closing;
+                sink.finish(closing);
                 return fail(ExitCode::input, error);
+            }
             effect.upload(picture);
         }
         double ms = 0.0;
-        if (!effect.renderFrame(plan.changes(frame), frame / fps, ms, error))
+        if (!effect.renderFrame(plan.changes(frame), (prerollFrames + frame) / fps, ms, error))
             return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
         timings.add(ms);
-        if (skeinfly.captureRequested(plan, frame))
+        if (skeinfly.captureRequested(plan, frame, prerollFrames > 0))
             ++captures;
         if (sink.wantsFrame(frame) && !sink.write(frame, effect.readOutput(), error))
             return fail(ExitCode::output, error);

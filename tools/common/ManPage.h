@@ -1,0 +1,18 @@
+// A program's manual page (troff, section 1), written from the same CLI11
+// definitions that parse its command line and print --help, so that the
+// page cannot drift from the options. The build runs each program with
+// --man-page and installs what it prints.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+class ManPage
+{
+public:
+    // summary: the one line after the name in NAME; footerTitle: the
+    // section that the --help footer becomes; seeAlso: other pages.
+    static std::string write(const CLI::App& app, const std::string& version, const std::string& summary,
+                             const std::string& footerTitle, const std::string& seeAlso);
+};
