@@ -11,9 +11,11 @@
 #include "LiveWindow.h"
 #include "Look.h"
 #include "ParameterPlan.h"
+#include "SkeinflyProfile.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -76,12 +78,25 @@ int run(int argc, const char* const* argv)
     if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))
         return fail(ExitCode::usage, error);
     look = start.changes(0);
+    // A moving picture wants the outlines traced on every frame, unless the
+    // look or --set says otherwise.
+    SkeinflyProfile profile;
+    profile.attach(host.identifier(), host.parameters());
+    const int autoUpdate = profile.autoUpdateParameter();
+    const bool chosen = std::any_of(look.begin(), look.end(),
+                                    [&](const std::pair<FFUInt32, float>& change)
+                                    { return static_cast<int>(change.first) == autoUpdate; });
+    const int turnOn = profile.autoUpdateForMovingInput(!input.still(), chosen);
+    if (turnOn >= 0)
+        look.emplace_back(static_cast<FFUInt32>(turnOn), 1.0f);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
     std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";
+    if (turnOn >= 0)
+        std::cerr << "skeinfly-live: " << SkeinflyProfile::autoUpdateNotice << "\n";
     return window.run(script.get());
 }
 } // namespace
