@@ -294,7 +294,10 @@ int LiveWindow::runCommand(const std::string& command, const std::string& argume
                                                            {"h", GLFW_KEY_H},         {"escape", GLFW_KEY_ESCAPE}};
         for (const auto& [name, code] : keys)
             if (argument == name)
-                return key(code), ExitCode::ok;
+            {
+                key(code);
+                return ExitCode::ok;
+            }
         error = "no key \"" + argument + "\" (space, f, s, r, h, escape)";
         return ExitCode::usage;
     }
