@@ -1,24 +1,6 @@
 #include "EffectBase.h"
 
-#include <cmath>
-#include <limits>
-
-namespace
-{
-// The host may send any float; a hue of NaN or beyond the int range has no
-// defined conversion, so it is taken as 0 or saturated.
-int hueDegreesOf(float hueValue)
-{
-    const float degrees = hueValue * 360.0f;
-    if (std::isnan(degrees))
-        return 0;
-    if (degrees >= 2147483520.0f)
-        return std::numeric_limits<int>::max();
-    if (degrees <= -2147483648.0f)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(degrees);
-}
-} // namespace
+#include "HsbColour.h"
 
 EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), inputTextureUsed(GetMaxInputs() != 0) {}
 
@@ -86,27 +68,6 @@ float EffectBase::GetFloatParameter(unsigned int index)
     return 0.0f;
 }
 
-std::array<float, 3> EffectBase::hsbToRgb(int h, double saturation, double brightness)
-{
-    const double c = saturation * brightness;
-    const double m = brightness - c;
-    const double x = c * (1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0));
-    double r, g, b;
-    if (h >= 0 && h < 60)
-        r = c, g = x, b = 0.0;
-    else if (h >= 60 && h < 120)
-        r = x, g = c, b = 0.0;
-    else if (h >= 120 && h < 180)
-        r = 0.0, g = c, b = x;
-    else if (h >= 180 && h < 240)
-        r = 0.0, g = x, b = c;
-    else if (h >= 240 && h < 300)
-        r = x, g = 0.0, b = c;
-    else
-        r = c, g = 0.0, b = x;
-    return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
-}
-
 void EffectBase::uploadParameters(const ShaderProgram& program)
 {
     // The walk counts on the main program's resolved map: before it links,
@@ -128,9 +89,9 @@ void EffectBase::uploadParameters(const ShaderProgram& program)
     {
         if (definitions[j].type == FF_TYPE_HUE)
         {
-            const auto rgb = hsbToRgb(hueDegreesOf(GetFloatParameter(static_cast<unsigned int>(j))),
-                                      GetFloatParameter(static_cast<unsigned int>(j + 1)),
-                                      GetFloatParameter(static_cast<unsigned int>(j + 2)));
+            const auto rgb = HsbColour::toRgb(HsbColour::hueDegrees(GetFloatParameter(static_cast<unsigned int>(j))),
+                                              GetFloatParameter(static_cast<unsigned int>(j + 1)),
+                                              GetFloatParameter(static_cast<unsigned int>(j + 2)));
             // A group at the very end of a short list writes only what exists.
             for (std::size_t k = 0; k < 3 && j + k < count; ++k)
                 write(j + k, rgb[k]);

@@ -12,7 +12,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -34,10 +33,6 @@ public:
     // and still succeeds, as hosts expect.
     FFResult SetFloatParameter(unsigned int index, float value) override;
     float GetFloatParameter(unsigned int index) override;
-
-    // Hue in degrees, saturation and brightness to red, green, blue; nothing
-    // is limited, so values above 1 give components outside 0..1.
-    static std::array<float, 3> hsbToRgb(int hueDegrees, double saturation, double brightness);
 
     // Draws the first input texture (none for a source) through the main
     // program over the whole viewport into the bound draw framebuffer.

@@ -1,5 +1,6 @@
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "HsbColour.h"
 #include "InputTexture.h"
 #include "QuadVertexText.h"
 #include "TestEffect.h"
@@ -138,7 +139,7 @@ TEST_F(PluginGLTest, ContentPassDrawsThePictureWithEveryUniform)
     // Two parameters on one uniform: the later one wins.
     EXPECT_EQ(uniform1("shared"), 0.7f);
     // The colour group arrives as red, green, blue (hue 0.5, saturation and brightness 2).
-    const auto rgb = EffectBase::hsbToRgb(180, 2.0, 2.0);
+    const auto rgb = HsbColour::toRgb(180, 2.0, 2.0);
     EXPECT_EQ(uniform1("red"), rgb[0]);
     EXPECT_EQ(uniform1("green"), rgb[1]);
     EXPECT_EQ(uniform1("blue"), rgb[2]);

@@ -1,3 +1,4 @@
+#include "HsbColour.h"
 #include "TestEffect.h"
 
 #include <gtest/gtest.h>
@@ -179,14 +180,14 @@ TEST(HsbToRgb, WorkedValues)
     };
     for (const auto& c : cases)
     {
-        const auto rgb = EffectBase::hsbToRgb(static_cast<int>(c.hueValue * 360.0f), c.saturation, c.brightness);
+        const auto rgb = HsbColour::toRgb(static_cast<int>(c.hueValue * 360.0f), c.saturation, c.brightness);
         EXPECT_NEAR(rgb[0], c.r, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
         EXPECT_NEAR(rgb[1], c.g, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
         EXPECT_NEAR(rgb[2], c.b, 1e-4) << c.hueValue << " " << c.saturation << " " << c.brightness;
     }
     EXPECT_EQ(static_cast<int>(0.9999f * 360.0f), 359);
     // Negative hues fall in the last row.
-    const auto negative = EffectBase::hsbToRgb(-30, 1.0, 1.0);
+    const auto negative = HsbColour::toRgb(-30, 1.0, 1.0);
     EXPECT_EQ(negative[0], 1.0f);
     EXPECT_EQ(negative[1], 0.0f);
 }

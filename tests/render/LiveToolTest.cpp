@@ -1,7 +1,8 @@
 // skeinfly-live end to end under Xvfb: the built program runs the real
-// module on the demo picture in a window, driven by a --script; its
-// snapshots, looks and messages are checked. Skipped, with the reason, on a
-// machine without xvfb-run.
+// module on the demo picture or a small clip in a window, driven by a
+// --script; its snapshots, recordings, looks, window pictures, messages and
+// exit codes are checked. Skipped, with the reason, on a machine without
+// xvfb-run.
 #include "DemoPicture.h"
 #include "HostedModule.h"
 #include "Look.h"
@@ -15,10 +16,12 @@
 #include <opencv2/videoio.hpp>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,12 +48,33 @@ protected:
     }
     std::string at(const std::string& name) const { return (folder / name).string(); }
     void write(const std::string& name, const std::string& text) const { std::ofstream(at(name)) << text; }
+    // A look that holds one value.
+    void writeLook(const std::string& name, const std::string& parameter, double value) const
+    {
+        write(name, "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, \"parameters\": [{\"name\": \"" +
+                        parameter + "\", \"value\": " + std::to_string(value) + "}]}");
+    }
+    // The values of a look skeinfly-live saved, by parameter name.
+    std::map<std::string, float> savedLook(const std::string& name) const
+    {
+        HostedModule host;
+        std::string error;
+        std::vector<std::pair<FFUInt32, float>> values;
+        std::map<std::string, float> named;
+        if (!host.open(SKEINFLY_MODULE_PATH, error) ||
+            !Look::load(at(name), host.identifier(), host.parameters(), values, error))
+            ADD_FAILURE() << error;
+        for (const auto& [index, value] : values)
+            named[host.parameters()[index].name] = value;
+        return named;
+    }
 
     // skeinfly-live in a virtual X server of its own (xvfb-run -a picks a
-    // free display).
-    ProgramRun live(const std::vector<std::string>& arguments, const std::string& tag) const
+    // free display) with a screen of the size given.
+    ProgramRun live(const std::vector<std::string>& arguments, const std::string& tag,
+                    const std::string& screen = "1600x900") const
     {
-        std::vector<std::string> all = {"-a", "-s", "-screen 0 1600x900x24", SKEINFLY_LIVE_PATH};
+        std::vector<std::string> all = {"-a", "-s", "-screen 0 " + screen + "x24", SKEINFLY_LIVE_PATH};
         all.insert(all.end(), arguments.begin(), arguments.end());
         ProgramRun run(xvfbRun, all, folder.string(), tag);
         run.wait();
@@ -80,16 +104,7 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
                           at("with.png") +
                           "\n"
                           "save-look " +
-                          at("look.json") +
-                          "\n"
-                          "# a look that does not fit changes nothing\n"
-                          "load-look " +
-                          at("bad.json") +
-                          "\n"
-                          "save-look " +
-                          at("after.json") + "\nquit\n");
-    write("bad.json", "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, \"parameters\": "
-                      "[{\"name\": \"Num particles\", \"value\": 7}]}");
+                          at("look.json") + "\nquit\n");
     write("without.txt", "set Num particles=0\nwait 3\nsnapshot " + at("without.png") + "\nquit\n");
     const std::vector<std::string> common = {"--demo", "--size", "640x360", "--snapshots", folder.string()};
     auto with = [&](const std::string& script)
@@ -102,9 +117,6 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
     ASSERT_EQ(flown.exitCode, 0) << flown.command << "\n" << flown.err;
     const ProgramRun bare = live(with("without.txt"), "without");
     ASSERT_EQ(bare.exitCode, 0) << bare.command << "\n" << bare.err;
-    EXPECT_NE(flown.err.find("look not loaded: " + at("bad.json") + ": \"Num particles\" = 7 is out of its range"),
-              std::string::npos)
-        << flown.err;
 
     const cv::Mat withParticles = cv::imread(at("with.png"));
     const cv::Mat withoutParticles = cv::imread(at("without.png"));
@@ -113,15 +125,12 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
     const double share = shareOnOutlines(DemoPicture::make(640, 360), withoutParticles, withParticles);
     EXPECT_GT(share, 0.45) << "of the changed pixels on the outlines";
 
-    // The saved look reads back as what the script set, and the bad look
-    // left it so.
+    // The saved look reads back as what the script set.
     HostedModule host;
     std::string error;
     ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
-    std::vector<std::pair<FFUInt32, float>> saved, after;
+    std::vector<std::pair<FFUInt32, float>> saved;
     ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
-    ASSERT_TRUE(Look::load(at("after.json"), host.identifier(), host.parameters(), after, error)) << error;
-    EXPECT_EQ(saved, after);
     ASSERT_EQ(saved.size(), host.parameters().size());
     for (std::size_t i = 0; i < saved.size(); ++i)
     {
@@ -238,9 +247,12 @@ TEST_F(LiveToolTest, KeysPauseSnapshotReinstantiateHideFullScreenAndQuit)
                             at("hidden.png") + "\nkey h\nwait 2\nwindow-shot " + at("shown.png") +
                             "\nkey f\nwait 3\nwindow-shot " + at("full.png") + "\nkey f\nwait 3\nwindow-shot " +
                             at("back.png") + "\nkey escape\nsnapshot " + at("after-escape.png") + "\n");
-    const ProgramRun run = live({"--demo", "--size", "320x180", "--snapshots", folder.string(), "--script",
-                                 at("script.txt"), "--record", at("window.mp4")},
-                                "keys");
+    // No swarm and the picture at full strength: from the first frame on,
+    // the effect's output is the demo picture itself.
+    const ProgramRun run =
+        live({"--demo", "--size", "320x180", "--set", "Num particles=0", "--set", "Content Alpha=1", "--snapshots",
+              folder.string(), "--script", at("script.txt"), "--record", at("window.mp4")},
+             "keys");
     EXPECT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
     for (const char* part : {"skeinfly-live: paused\n", "skeinfly-live: running\n", "effect instantiated again",
                              "panel hidden", "panel shown", "recorded "})
@@ -256,14 +268,188 @@ TEST_F(LiveToolTest, KeysPauseSnapshotReinstantiateHideFullScreenAndQuit)
     ASSERT_EQ(hidden.size(), shown.size());
     const cv::Rect panelArea(hidden.cols - 300, 40, 300, hidden.rows / 2);
     EXPECT_GT(cv::norm(hidden(panelArea), shown(panelArea), cv::NORM_L1), 0.0);
+    // The recording holds the effect's picture at its output size, whether
+    // the panel is shown, hidden or the window fills the screen.
     cv::VideoCapture recording(at("window.mp4"));
     ASSERT_TRUE(recording.isOpened());
-    EXPECT_GT(recording.get(cv::CAP_PROP_FRAME_COUNT), 10.0);
-    EXPECT_EQ(recording.get(cv::CAP_PROP_FRAME_WIDTH), static_cast<double>(shown.cols & ~1));
+    const cv::Mat demo = DemoPicture::make(320, 180);
+    int frames = 0;
+    for (cv::Mat frame; recording.read(frame); ++frames)
+    {
+        ASSERT_EQ(frame.size(), demo.size()) << "frame " << frames;
+        // The encoder's loss only (about 33 dB); a frame with the panel in
+        // it, or the picture dimmed, is near 10 dB.
+        EXPECT_GT(cv::PSNR(frame, demo), 25.0) << "frame " << frames;
+    }
+    EXPECT_GT(frames, 10);
     // F fills the screen of the virtual X server and F again comes back.
     EXPECT_EQ(cv::imread(at("full.png")).size(), cv::Size(1600, 900));
     EXPECT_EQ(cv::imread(at("back.png")).size(), shown.size());
     // Esc ends the run before the next command.
     EXPECT_FALSE(fs::exists(at("after-escape.png")));
+}
+} // namespace
+
+namespace
+{
+struct FailingCommand
+{
+    const char* name;
+    std::string command;
+    int exitCode;
+    std::string messagePart;
+};
+
+TEST_F(LiveToolTest, AScriptCommandThatFailsEndsTheRunWithItsCode)
+{
+    SKIP_WITHOUT_XVFB();
+    writeLook("bad.json", "Num particles", 7);
+    const std::string nowhere = at("no-such-folder") + "/";
+    const FailingCommand cases[] = {
+        {"unknown parameter", "set Speeed=1", 2, "--set: unknown parameter \"Speeed\"; did you mean \"Speed\"?"},
+        {"value out of range", "set Speed=5", 2, "\"Speed\" = 5 is out of its range 0 to 1"},
+        {"look that does not fit", "load-look " + at("bad.json"), 2,
+         "look not loaded: " + at("bad.json") + ": \"Num particles\" = 7 is out of its range 0 to 1"},
+        {"unknown key", "key q", 2, "no key \"q\""},
+        {"unwritable snapshot", "snapshot " + nowhere + "a.png", 4, "cannot write the snapshot " + nowhere + "a.png"},
+        {"unwritable look", "save-look " + nowhere + "a.json", 4, "cannot write the look to " + nowhere + "a.json"},
+        {"unwritable window picture", "window-shot " + nowhere + "a.png", 4,
+         "cannot write the window picture " + nowhere + "a.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(at("after.png"));
+        write("script.txt", "wait 2\n" + c.command + "\nwait 2\nsnapshot " + at("after.png") + "\nquit\n");
+        const ProgramRun run = live({"--demo", "--size", "64x36", "--script", at("script.txt")}, "failing");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.command << "\n" << run.err;
+        EXPECT_NE(run.err.find("skeinfly-live: " + at("script.txt") + " line 2: " + c.messagePart), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(at("after.png"))) << "the script went on after the failure";
+    }
+}
+
+struct ScreenFit
+{
+    const char* screen;
+    const char* size;
+    cv::Size window;
+    cv::Size picture;
+};
+
+TEST_F(LiveToolTest, TheWindowFitsTheScreenWithThePictureScaledBesideThePanel)
+{
+    SKIP_WITHOUT_XVFB();
+    // The panel is 400 wide and the status line 26 high; the picture takes
+    // what is left, its aspect kept, never above its own size. The window is
+    // 720 high at least, where the screen allows, for the panel.
+    const ScreenFit cases[] = {
+        {"1024x768", "1280x720", {400 + 624, 720}, {624, 351}},
+        {"1600x900", "1280x720", {400 + 1200, 720}, {1200, 675}},
+        {"1600x900", "1280x1024", {400 + 1092, 900}, {1092, 874}},
+        {"1024x768", "320x180", {400 + 320, 720}, {320, 180}},
+        {"1024x768", "600x1200", {400 + 371, 768}, {371, 742}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.size) + " on " + c.screen);
+        write("script.txt", "window-shot " + at("window.png") + "\nquit\n");
+        const ProgramRun run = live({"--demo", "--size", c.size, "--script", at("script.txt")}, "fit", c.screen);
+        ASSERT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+        const cv::Mat window = cv::imread(at("window.png"));
+        ASSERT_EQ(window.size(), c.window);
+        // The picture is what differs from the window's grey left of the
+        // panel and above the status line.
+        const cv::Mat left = window(cv::Rect(0, 0, window.cols - 400, window.rows - 26));
+        cv::Mat differs;
+        cv::inRange(left, cv::Scalar::all(18), cv::Scalar::all(22), differs);
+        std::vector<cv::Point> picture;
+        cv::findNonZero(~differs, picture);
+        EXPECT_EQ(cv::boundingRect(picture).size(), c.picture);
+    }
+}
+
+TEST_F(LiveToolTest, ThePanelStartsFromTheValuesTheModuleReports)
+{
+    SKIP_WITHOUT_XVFB();
+    write("script.txt", "save-look " + at("start.json") + "\nwindow-shot " + at("window.png") + "\nquit\n");
+    const ProgramRun run = live({"--demo", "--size", "64x36", "--script", at("script.txt")}, "start", "1600x1000");
+    ASSERT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    ProgramRun list(SKEINFLY_RENDER_PATH, {"--list", "--json"}, folder.string(), "list");
+    list.wait();
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    const nlohmann::json listing = nlohmann::json::parse(list.out, nullptr, false);
+    ASSERT_TRUE(listing.is_object()) << list.out;
+    // The look reads back through the rule every value follows, so each
+    // value the panel holds lies within what --list reports.
+    const std::map<std::string, float> saved = savedLook("start.json");
+    ASSERT_EQ(saved.size(), listing["parameters"].size());
+    for (const auto& listed : listing["parameters"])
+        EXPECT_EQ(saved.at(listed["name"]), listed["default"].get<float>()) << listed["name"];
+    for (const char* member : {"Color 1_saturati", "Color 2_brighthn"})
+        EXPECT_EQ(saved.at(member), 2.0f) << member;
+
+    // The pickers show the colours the effect draws: hue, saturation 2 and
+    // brightness 2 through its conversion, each component limited to 0..1
+    // (BGR), not the hue at full saturation and brightness.
+    const cv::Mat window = cv::imread(at("window.png"));
+    ASSERT_FALSE(window.empty());
+    const cv::Mat panel = window(cv::Rect(window.cols - 400, 0, 400, window.rows - 26));
+    auto pixelsOf = [&](cv::Vec3b colour)
+    {
+        cv::Mat same;
+        cv::inRange(panel, cv::Scalar(colour[0], colour[1], colour[2]), cv::Scalar(colour[0], colour[1], colour[2]),
+                    same);
+        return cv::countNonZero(same);
+    };
+    const cv::Vec3b drawn[] = {{0, 238, 255}, {0, 255, 102}, {0, 255, 0}};
+    for (const auto& colour : drawn)
+        EXPECT_GT(pixelsOf(colour), 100) << colour;
+    const cv::Vec3b fullHue[] = {{0, 188, 255}, {0, 255, 152}};
+    for (const auto& colour : fullHue)
+        EXPECT_EQ(pixelsOf(colour), 0) << colour;
+}
+
+struct MovingInput
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    float autoUpdate;
+    bool notice;
+};
+
+TEST_F(LiveToolTest, AMovingInputTurnsAutoUpdateOnUnlessTheUserOrTheLookSetsIt)
+{
+    SKIP_WITHOUT_XVFB();
+    {
+        cv::VideoWriter clip(at("clip.avi"), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25.0, cv::Size(64, 36));
+        ASSERT_TRUE(clip.isOpened());
+        for (int i = 0; i < 10; ++i)
+        {
+            cv::Mat frame(36, 64, CV_8UC3, cv::Scalar::all(0));
+            cv::rectangle(frame, cv::Rect(4 + 4 * i, 8, 16, 16), cv::Scalar::all(255), cv::FILLED);
+            clip.write(frame);
+        }
+    }
+    writeLook("still.json", "Auto update", 0);
+    write("script.txt", "save-look " + at("look.json") + "\nquit\n");
+    const MovingInput cases[] = {
+        {"a video", {at("clip.avi")}, 1.0f, true},
+        {"a video, set off", {at("clip.avi"), "--set", "Auto update=off"}, 0.0f, false},
+        {"a video and a look that says off", {at("clip.avi"), "--preset", at("still.json")}, 0.0f, false},
+        {"the demo", {"--demo", "--size", "64x36"}, 0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--script", at("script.txt")});
+        const ProgramRun run = live(arguments, "moving");
+        ASSERT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+        EXPECT_EQ(savedLook("look.json").at("Auto update"), c.autoUpdate);
+        const std::string notice = "skeinfly-live: \"Auto update\" is on for a moving picture";
+        EXPECT_EQ(run.err.find(notice) != std::string::npos, c.notice) << run.err;
+        EXPECT_EQ(run.err.find(notice), run.err.rfind(notice)) << "said once\n" << run.err;
+    }
 }
 } // namespace

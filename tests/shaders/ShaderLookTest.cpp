@@ -6,6 +6,7 @@
 #include "EffectBase.h"
 #include "GLTest.h"
 #include "HostFramebuffer.h"
+#include "HsbColour.h"
 #include "ScrambledText.h"
 #include "ScreenQuad.h"
 #include "ShaderBlocks.h"
@@ -58,7 +59,7 @@ Uniforms particleDefaults()
     const float hues[] = {0.123f, 0.234f, 0.345f};
     for (int k = 0; k < 3; ++k)
     {
-        const auto rgb = EffectBase::hsbToRgb(static_cast<int>(hues[k] * 360.0f), 2.0, 2.0);
+        const auto rgb = HsbColour::toRgb(static_cast<int>(hues[k] * 360.0f), 2.0, 2.0);
         const std::string c = "c" + std::to_string(k + 1);
         u[c + "r"] = rgb[0];
         u[c + "g"] = rgb[1];

@@ -35,3 +35,13 @@ int SkeinflyProfile::autoUpdateForMovingInput(bool moving, bool chosen) const
 {
     return moving && !chosen ? autoUpdateIndex : -1;
 }
+
+bool SkeinflyProfile::applyMovingInputDefault(ParameterPlan& plan, bool moving) const
+{
+    const int index =
+        autoUpdateForMovingInput(moving, autoUpdateIndex >= 0 && plan.chosen(static_cast<FFUInt32>(autoUpdateIndex)));
+    if (index < 0)
+        return false;
+    plan.setHostDefault(static_cast<FFUInt32>(index), 1.0f);
+    return true;
+}

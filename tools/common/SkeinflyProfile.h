@@ -31,6 +31,8 @@ public:
     // unless the user or a look chose its value (chosen says whether they
     // did). The parameter's index to set to on, or -1 for nothing to do.
     int autoUpdateForMovingInput(bool moving, bool chosen) const;
+    // The same on a render's plan: true when it turned "Auto update" on.
+    bool applyMovingInputDefault(ParameterPlan& plan, bool moving) const;
     int autoUpdateParameter() const { return autoUpdateIndex; }
     // The one line a host prints when it does so.
     static const char* const autoUpdateNotice;

@@ -30,14 +30,12 @@ cv::Mat FrameRecorder::readWindow(int width, int height)
     return bgr;
 }
 
-void FrameRecorder::addWindowFrame(int width, int height)
+void FrameRecorder::add(const cv::Mat& picture)
 {
-    if (!writer.isOpened() || width <= 0 || height <= 0)
+    if (!writer.isOpened() || picture.cols < videoSize.width || picture.rows < videoSize.height)
         return;
-    cv::Mat bgr = readWindow(width, height);
-    if (bgr.size() != videoSize)
-        cv::resize(bgr, bgr, videoSize, 0, 0, cv::INTER_AREA);
-    writer.write(bgr);
+    // An odd last column or row is left out rather than the picture scaled.
+    writer.write(picture(cv::Rect(cv::Point(0, 0), videoSize)));
     ++count;
 }
 

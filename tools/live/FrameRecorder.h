@@ -1,4 +1,4 @@
-// --record: what the window shows, frame by frame, into a video file.
+// --record: the effect's picture, frame by frame, into a video file.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -9,12 +9,12 @@
 class FrameRecorder
 {
 public:
-    // False with error set when the file cannot be opened for writing.
+    // False with error set when the file cannot be opened for writing. The
+    // video is size, cut to even numbers as encoders want.
     bool open(const std::string& path, cv::Size size, double fps, std::string& error);
     bool active() const { return writer.isOpened(); }
-    // Reads the window's back buffer (framebuffer 0) and appends it; a
-    // window resized since open is scaled to the video's size.
-    void addWindowFrame(int width, int height);
+    // Appends an 8-bit BGR picture of the size given to open, top row first.
+    void add(const cv::Mat& picture);
     void close();
     // The window's back buffer as 8-bit BGR, top row first.
     static cv::Mat readWindow(int width, int height);

@@ -14,7 +14,8 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     line.addSize(width, height, "the effect's output size (default: the input's)");
     line.addPreset(preset);
     line.addSets(sets);
-    app.add_option("--record", record, "record what the window shows to a video (e.g. out.mp4)")->type_name("PATH");
+    app.add_option("--record", record, "record the effect's picture, at its output size, to a video (e.g. out.mp4)")
+        ->type_name("PATH");
     app.add_option("--snapshots", snapshotFolder, "where S puts its PNG snapshots (default: the current folder)")
         ->type_name("DIR");
     app.add_option("--monitor", monitor, "the monitor F puts the window on in full screen (default 0)")
@@ -24,12 +25,14 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     app.add_option("--script", script,
                    "commands, one a line, run one per frame: set NAME=VALUE, event NAME, wait N (frames), "
                    "snapshot PATH, save-look PATH, load-look PATH, window-shot PATH (the whole window), key NAME "
-                   "(space, f, s, r, h, escape), reinstantiate, pause, quit")
+                   "(space, f, s, r, h, escape), reinstantiate, pause, quit; a command that fails ends the run")
         ->type_name("FILE");
-    app.footer("Keys: space pause, F full screen, S snapshot, R re-instantiate the effect, H hide the panel,\n"
+    app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n"
+               "Keys: space pause, F full screen, S snapshot, R re-instantiate the effect, H hide the panel,\n"
                "Esc quit.\n"
-               "Exit codes: 0 done, 2 command line or look file, 3 unreadable input or camera, 4 unwritable\n"
-               "recording, 5 module refused, 6 no window or OpenGL context.");
+               "Exit codes: 0 done, 2 command line, look file, or a script's value, key or look, 3 unreadable\n"
+               "input or camera, 4 unwritable recording or a script's unwritable file, 5 module refused, 6 no\n"
+               "window or OpenGL context.");
 
     line.addManPage("run an FFGL effect live in a window, with a parameter panel", "KEYS", "skeinfly-render(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);

@@ -17,8 +17,9 @@ const std::set<std::string> commands = {"set",           "event", "wait", "snaps
                                         "reinstantiate", "pause", "quit", "window-shot", "key"};
 } // namespace
 
-bool LiveScript::load(const std::string& path, std::string& error)
+bool LiveScript::load(const std::string& scriptPath, std::string& error)
 {
+    path = scriptPath;
     std::ifstream file(path);
     if (!file)
     {
@@ -47,7 +48,7 @@ bool LiveScript::load(const std::string& path, std::string& error)
                 return false;
             }
         }
-        lines.push_back(line);
+        lines.emplace_back(number, line);
     }
     return true;
 }
@@ -61,8 +62,9 @@ bool LiveScript::next(std::string& command, std::string& argument)
     }
     if (lines.empty())
         return false;
-    const std::string line = lines.front();
+    const auto [number, line] = lines.front();
     lines.pop_front();
+    lastLine = number;
     const auto space = line.find(' ');
     command = line.substr(0, space);
     argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
@@ -72,4 +74,9 @@ bool LiveScript::next(std::string& command, std::string& argument)
         return false;
     }
     return true;
+}
+
+std::string LiveScript::where() const
+{
+    return path + " line " + std::to_string(lastLine);
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 class LiveScript
 {
@@ -15,8 +16,12 @@ public:
     // The command to run on this frame ("" for none): its word and the rest.
     bool next(std::string& command, std::string& argument);
     bool finished() const { return lines.empty() && waiting == 0; }
+    // Where the last command came from ("PATH line N"), for its messages.
+    std::string where() const;
 
 private:
-    std::deque<std::string> lines;
+    std::string path;
+    std::deque<std::pair<int, std::string>> lines; // line number, command
+    int lastLine = 0;
     int waiting = 0;
 };

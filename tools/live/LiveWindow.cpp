@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "GLStateCheck.h"
+#include "LiveLayout.h"
 #include "Look.h"
 #include "ParameterPlan.h"
 #include "ProgramInfo.h"
@@ -22,9 +23,6 @@
 
 namespace
 {
-constexpr int panelWidth = 400;
-constexpr int statusHeight = 26;
-
 void keyCallback(GLFWwindow* window, int key, int, int action, int)
 {
     if (action != GLFW_PRESS)
@@ -73,19 +71,8 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    // The picture is shown at most 1280x720 at first; the window can grow.
-    const double scale = std::min({1.0, 1280.0 / outputSize.width, 720.0 / outputSize.height});
-    const int pictureWidth = std::max(320, static_cast<int>(outputSize.width * scale));
-    const int pictureHeight = std::max(240, static_cast<int>(outputSize.height * scale));
-    window = glfwCreateWindow(pictureWidth + panelWidth, pictureHeight + statusHeight,
-                              ("skeinfly-live: " + host.name()).c_str(), nullptr, nullptr);
-    if (window == nullptr)
-    {
-        const char* reason = nullptr;
-        glfwGetError(&reason);
-        error = std::string("no OpenGL 3.3 core window: ") + (reason != nullptr ? reason : "unknown reason");
+    if (!createWindow(outputSize, error))
         return ExitCode::graphics;
-    }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(0);
     glfwSetWindowUserPointer(window, this);
@@ -116,17 +103,44 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imguiReady = true;
 
-    if (!options.record.empty())
-    {
-        int width = 0;
-        int height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        if (!recorder.open(options.record, cv::Size(width, height), input.rate(), error))
-            return ExitCode::output;
-    }
+    if (!options.record.empty() && !recorder.open(options.record, stage.outputSize(), input.rate(), error))
+        return ExitCode::output;
     startTime = glfwGetTime();
     nextFrameTime = startTime;
     return ExitCode::ok;
+}
+
+bool LiveWindow::createWindow(cv::Size outputSize, std::string& error)
+{
+    // The picture, the panel and the status line all on the screen at
+    // first: the window fits the primary monitor's work area (the screen
+    // less its task bars), the frame a window manager adds included.
+    cv::Rect area(0, 0, 1280 + LiveLayout::panelWidth, 720 + LiveLayout::statusHeight);
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        glfwGetMonitorWorkarea(monitor, &area.x, &area.y, &area.width, &area.height);
+    cv::Size size = LiveLayout::window(outputSize, area.size());
+    // Hidden until it has its size: the frame is known once it exists.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(size.width, size.height, ("skeinfly-live: " + host.name()).c_str(), nullptr, nullptr);
+    if (window == nullptr)
+    {
+        const char* reason = nullptr;
+        glfwGetError(&reason);
+        error = std::string("no OpenGL 3.3 core window: ") + (reason != nullptr ? reason : "unknown reason");
+        return false;
+    }
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+    const cv::Size inside(area.width - left - right, area.height - top - bottom);
+    size = LiveLayout::window(outputSize, inside);
+    glfwSetWindowSize(window, size.width, size.height);
+    glfwSetWindowPos(window, area.x + left + std::max(0, (inside.width - size.width) / 2),
+                     area.y + top + std::max(0, (inside.height - size.height) / 2));
+    glfwShowWindow(window);
+    return true;
 }
 
 void LiveWindow::message(const std::string& text)
@@ -150,7 +164,9 @@ void LiveWindow::key(int code)
     {
         char name[64];
         std::snprintf(name, sizeof name, "/skeinfly-live-%04d.png", snapshotCount++);
-        snapshot(options.snapshotFolder + name);
+        std::string error;
+        if (!snapshot(options.snapshotFolder + name, error))
+            message(error);
         break;
     }
     case GLFW_KEY_R:
@@ -187,7 +203,7 @@ void LiveWindow::toggleFullScreen()
     fullScreen = !fullScreen;
 }
 
-void LiveWindow::snapshot(const std::string& path)
+bool LiveWindow::snapshot(const std::string& path, std::string& error)
 {
     bool written = false;
     try
@@ -198,27 +214,42 @@ void LiveWindow::snapshot(const std::string& path)
     {
         written = false;
     }
-    message(written ? "snapshot " + path : "cannot write the snapshot " + path);
+    if (!written)
+    {
+        error = "cannot write the snapshot " + path;
+        return false;
+    }
+    message("snapshot " + path);
+    return true;
 }
 
-void LiveWindow::saveLook(const std::string& path)
+bool LiveWindow::saveLook(const std::string& path, std::string& error)
 {
-    std::string error;
-    if (Look::save(path, host.identifier(), host.name(), panel.parameters(), panel.values(), error))
-        message("look saved to " + path);
-    else
-        message(error);
+    if (!Look::save(path, host.identifier(), host.name(), panel.parameters(), panel.values(), error))
+        return false;
+    message("look saved to " + path);
+    return true;
 }
 
-void LiveWindow::loadLook(const std::string& path)
+bool LiveWindow::loadLook(const std::string& path, std::string& error)
 {
     std::vector<std::pair<FFUInt32, float>> values;
-    std::string error;
     if (!Look::load(path, host.identifier(), host.parameters(), values, error))
-        return message("look not loaded: " + error);
+    {
+        error = "look not loaded: " + error;
+        return false;
+    }
     for (const auto& [index, value] : values)
         panel.set(index, value);
     message("look loaded from " + path);
+    return true;
+}
+
+void LiveWindow::stopScript(int code, const std::string& reason)
+{
+    message(reason);
+    failure = code;
+    quit = true;
 }
 
 void LiveWindow::reinstantiate()
@@ -234,25 +265,27 @@ void LiveWindow::reinstantiate()
     message("effect instantiated again");
 }
 
-void LiveWindow::runCommand(const std::string& command, const std::string& argument)
+int LiveWindow::runCommand(const std::string& command, const std::string& argument, std::string& error)
 {
     if (command == "set" || command == "event")
     {
+        // Read as the renderer reads --set and --event, with its messages.
+        const bool event = command == "event";
+        const std::vector<std::string> none;
         ParameterPlan plan;
-        std::string error;
-        const std::vector<std::string> sets = {command == "event" ? argument + "=1" : argument};
-        if (!plan.build(host.parameters(), sets, {}, {}, 1, error))
-            return message("script: " + error);
+        if (!plan.build(host.parameters(), event ? none : std::vector<std::string>{argument},
+                        event ? std::vector<std::string>{argument + "@0"} : none, none, 1, error))
+            return ExitCode::usage;
         for (const auto& [index, value] : plan.changes(0))
         {
-            if (command == "event")
+            if (event)
                 panel.raise(index);
             else
                 panel.set(index, value);
         }
     }
     else if (command == "snapshot")
-        snapshot(argument);
+        return snapshot(argument, error) ? ExitCode::ok : ExitCode::output;
     else if (command == "key")
     {
         // The keys by name, as a person at the window presses them.
@@ -261,35 +294,37 @@ void LiveWindow::runCommand(const std::string& command, const std::string& argum
                                                            {"h", GLFW_KEY_H},         {"escape", GLFW_KEY_ESCAPE}};
         for (const auto& [name, code] : keys)
             if (argument == name)
-                return key(code);
-        message("script: no key \"" + argument + "\" (space, f, s, r, h, escape)");
+            {
+                key(code);
+                return ExitCode::ok;
+            }
+        error = "no key \"" + argument + "\" (space, f, s, r, h, escape)";
+        return ExitCode::usage;
     }
     else if (command == "window-shot")
         windowShotPath = argument;
     else if (command == "save-look")
-        saveLook(argument);
+        return saveLook(argument, error) ? ExitCode::ok : ExitCode::output;
     else if (command == "load-look")
-        loadLook(argument);
+        return loadLook(argument, error) ? ExitCode::ok : ExitCode::usage;
     else if (command == "reinstantiate")
         reinstantiate();
     else if (command == "pause")
         paused = !paused;
     else if (command == "quit")
         quit = true;
+    return ExitCode::ok;
 }
 
-void LiveWindow::showPicture(int left, int bottom, int width, int height)
+void LiveWindow::showPicture(int width, int height)
 {
-    // Letterboxed into the area, scaled by the blit.
+    // Scaled by the blit.
     const cv::Size out = stage.outputSize();
-    const double scale = std::min(static_cast<double>(width) / out.width, static_cast<double>(height) / out.height);
-    const int w = static_cast<int>(out.width * scale);
-    const int h = static_cast<int>(out.height * scale);
-    const int x = left + (width - w) / 2;
-    const int y = bottom + (height - h) / 2;
+    const cv::Rect place = LiveLayout::picture(cv::Size(width, height), out, panelShown);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, stage.target().framebuffer());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, out.width, out.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, out.width, out.height, place.x, place.y, place.x + place.width, place.y + place.height,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -301,8 +336,9 @@ void LiveWindow::drawPanel(int width, int height)
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
     if (panelShown)
     {
-        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width - panelWidth), 0.0f));
-        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(panelWidth), static_cast<float>(height - statusHeight)));
+        ImGui::SetNextWindowPos(ImVec2(static_cast<float>(width - LiveLayout::panelWidth), 0.0f));
+        ImGui::SetNextWindowSize(
+            ImVec2(static_cast<float>(LiveLayout::panelWidth), static_cast<float>(height - LiveLayout::statusHeight)));
         ImGui::Begin(host.name().c_str(), nullptr, fixed);
         ImGui::PushItemWidth(200.0f);
         panel.draw();
@@ -311,22 +347,25 @@ void LiveWindow::drawPanel(int width, int height)
         std::snprintf(path, sizeof path, "%s", lookPath.c_str());
         if (ImGui::InputText("Look file", path, sizeof path))
             lookPath = path;
-        if (ImGui::Button("Save look"))
-            saveLook(lookPath);
+        std::string error;
+        if (ImGui::Button("Save look") && !saveLook(lookPath, error))
+            message(error);
         ImGui::SameLine();
-        if (ImGui::Button("Load look"))
-            loadLook(lookPath);
+        if (ImGui::Button("Load look") && !loadLook(lookPath, error))
+            message(error);
         ImGui::PopItemWidth();
         ImGui::End();
     }
-    ImGui::SetNextWindowPos(ImVec2(0.0f, static_cast<float>(height - statusHeight)));
-    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(statusHeight)));
+    ImGui::SetNextWindowPos(ImVec2(0.0f, static_cast<float>(height - LiveLayout::statusHeight)));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(LiveLayout::statusHeight)));
     ImGui::Begin("status", nullptr, fixed | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar);
     ImGui::TextUnformatted(
         (status.text() + (paused ? " | paused" : "") + (lastMessage.empty() ? std::string() : " | " + lastMessage))
             .c_str());
     ImGui::End();
     ImGui::Render();
+    if (const std::string refusal = panel.takeRefusal(); !refusal.empty())
+        message(refusal);
     // The host's own state bracket around its drawing: the defaults in,
     // Dear ImGui's backend restores what it changes.
     GLStateCheck::setDefaults();
@@ -372,14 +411,25 @@ void LiveWindow::frame()
     glViewport(0, 0, width, height);
     glClearColor(0.08f, 0.08f, 0.08f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const int pictureWidth = panelShown ? std::max(1, width - panelWidth) : width;
-    showPicture(0, statusHeight, pictureWidth, std::max(1, height - statusHeight));
+    showPicture(width, height);
     drawPanel(width, height);
-    recorder.addWindowFrame(width, height);
+    if (recorder.active())
+        recorder.add(stage.readOutput());
     if (!windowShotPath.empty())
     {
-        const bool written = cv::imwrite(windowShotPath, FrameRecorder::readWindow(width, height));
-        message(written ? "window picture " + windowShotPath : "cannot write the window picture " + windowShotPath);
+        bool written = false;
+        try
+        {
+            written = cv::imwrite(windowShotPath, FrameRecorder::readWindow(width, height));
+        }
+        catch (const cv::Exception&)
+        {
+            written = false;
+        }
+        if (written)
+            message("window picture " + windowShotPath);
+        else
+            stopScript(ExitCode::output, windowShotWhere + ": cannot write the window picture " + windowShotPath);
         windowShotPath.clear();
     }
     glfwSwapBuffers(window);
@@ -392,8 +442,13 @@ int LiveWindow::run(LiveScript* script)
         glfwPollEvents();
         std::string command;
         std::string argument;
+        std::string error;
         if (script != nullptr && script->next(command, argument))
-            runCommand(command, argument);
+        {
+            windowShotWhere = script->where();
+            if (const int code = runCommand(command, argument, error); code != ExitCode::ok)
+                stopScript(code, script->where() + ": " + error);
+        }
         frame();
         // Frames come at the input's rate; a slow frame is not made up for.
         nextFrameTime += 1.0 / input.rate();
@@ -406,5 +461,5 @@ int LiveWindow::run(LiveScript* script)
     recorder.close();
     if (recorder.frames() > 0)
         std::cerr << "skeinfly-live: recorded " << recorder.frames() << " frames to " << options.record << "\n";
-    return ExitCode::ok;
+    return failure;
 }

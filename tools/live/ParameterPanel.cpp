@@ -1,8 +1,12 @@
 #include "ParameterPanel.h"
 
+#include "ColourGroup.h"
+#include "ParameterValue.h"
+
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 void ParameterPanel::attach(const std::vector<LoadedModule::Parameter>& parameters)
@@ -27,6 +31,24 @@ void ParameterPanel::change(std::size_t i, float value)
 {
     current[i] = value;
     pending.emplace_back(table[i].index, value);
+}
+
+void ParameterPanel::offer(std::size_t i, float value)
+{
+    if (value == current[i])
+        return;
+    std::string error;
+    if (ParameterValue::check(table[i], value, error))
+        change(i, value);
+    else
+        refusal = error;
+}
+
+std::string ParameterPanel::takeRefusal()
+{
+    std::string result;
+    result.swap(refusal);
+    return result;
 }
 
 void ParameterPanel::set(FFUInt32 index, float value)
@@ -76,6 +98,16 @@ std::vector<std::pair<FFUInt32, std::string>> ParameterPanel::takeTextChanges()
     return result;
 }
 
+void ParameterPanel::drawSlider(std::size_t i)
+{
+    const auto& p = table[i];
+    float value = current[i];
+    // Typing a number (ctrl+click) is held to the range as dragging is.
+    if (ImGui::SliderFloat(p.name.c_str(), &value, std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum),
+                           "%.3f", ImGuiSliderFlags_AlwaysClamp))
+        offer(i, value);
+}
+
 bool ParameterPanel::drawColourGroup(std::size_t& i)
 {
     // A hue followed by saturation and brightness, and an alpha if there is
@@ -84,18 +116,35 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
         table[i + 2].type != FF_TYPE_BRIGHTNESS)
         return false;
     const bool withAlpha = i + 3 < table.size() && table[i + 3].type == FF_TYPE_ALPHA;
-    float hsva[4] = {current[i], std::min(current[i + 1], 1.0f), std::min(current[i + 2], 1.0f),
-                     withAlpha ? current[i + 3] : 1.0f};
-    ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV |
+    // The picker holds the colour the effect draws, as red, green and blue:
+    // its fields and hex code are that colour, whatever the members are.
+    const std::array<float, 3> held = {current[i], current[i + 1], current[i + 2]};
+    const std::array<float, 3> drawn = ColourGroup::drawn(held);
+    float rgba[4] = {drawn[0], drawn[1], drawn[2], withAlpha ? current[i + 3] : 1.0f};
+    ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB |
                                 ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel;
-    if (!withAlpha)
-        flags |= ImGuiColorEditFlags_NoAlpha;
-    else
-        flags |= ImGuiColorEditFlags_AlphaBar;
-    if (ImGui::ColorEdit4(table[i].name.c_str(), hsva, flags))
-        for (std::size_t k = 0; k < (withAlpha ? 4u : 3u); ++k)
-            if (hsva[k] != current[i + k])
-                change(i + k, hsva[k]);
+    flags |= withAlpha ? ImGuiColorEditFlags_AlphaBar : ImGuiColorEditFlags_NoAlpha;
+    if (ImGui::ColorEdit4(table[i].name.c_str(), rgba, flags))
+    {
+        if (rgba[0] != drawn[0] || rgba[1] != drawn[1] || rgba[2] != drawn[2])
+        {
+            const std::array<float, 3> picked = ColourGroup::members({rgba[0], rgba[1], rgba[2]}, held);
+            for (std::size_t k = 0; k < 3; ++k)
+                offer(i + k, picked[k]);
+        }
+        if (withAlpha)
+            offer(i + 3, rgba[3]);
+    }
+    // The members themselves, with the values the effect holds.
+    ImGui::Indent();
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        // The hue's slider has the picker's name.
+        ImGui::PushID(static_cast<int>(k));
+        drawSlider(i + k);
+        ImGui::PopID();
+    }
+    ImGui::Unindent();
     i += withAlpha ? 3 : 2;
     return true;
 }
@@ -120,7 +169,7 @@ void ParameterPanel::draw()
         {
             bool on = value > 0.5f;
             if (ImGui::Checkbox(p.name.c_str(), &on))
-                change(i, on ? 1.0f : 0.0f);
+                offer(i, on ? 1.0f : 0.0f);
             break;
         }
         case FF_TYPE_EVENT:
@@ -137,7 +186,7 @@ void ParameterPanel::draw()
             {
                 for (const auto& [name, elementValue] : p.elements)
                     if (ImGui::Selectable(name.c_str(), elementValue == value))
-                        change(i, elementValue);
+                        offer(i, elementValue);
                 ImGui::EndCombo();
             }
             break;
@@ -156,9 +205,7 @@ void ParameterPanel::draw()
             break;
         }
         default:
-            if (ImGui::SliderFloat(p.name.c_str(), &value, std::min(p.minimum, p.maximum),
-                                   std::max(p.minimum, p.maximum), "%.3f"))
-                change(i, value);
+            drawSlider(i);
             break;
         }
         ImGui::PopID();

@@ -2,8 +2,9 @@
 // a VJ host shows it: sliders for standard parameters, checkboxes for
 // booleans, buttons for events, drop-downs for options with their element
 // names, a colour picker for each hue-saturation-brightness(-alpha) group
-// and text fields for text parameters. Values changed here are handed to
-// the effect on the next frame.
+// and text fields for text parameters. Every control shows the value the
+// effect holds, and a value typed or picked goes through ParameterValue's
+// rule before the effect gets it on the next frame.
 #pragma once
 
 #include "LoadedModule.h"
@@ -33,6 +34,9 @@ public:
     // the last frame fall back to 0.
     std::vector<std::pair<FFUInt32, float>> takeChanges();
     std::vector<std::pair<FFUInt32, std::string>> takeTextChanges();
+    // Why the last value typed into the panel was refused ("" for none);
+    // cleared by the call.
+    std::string takeRefusal();
 
     const std::vector<float>& values() const { return current; }
     const std::vector<LoadedModule::Parameter>& parameters() const { return table; }
@@ -40,6 +44,9 @@ public:
 private:
     std::size_t position(FFUInt32 index) const;
     void change(std::size_t position, float value);
+    // change() for a value from the panel's controls, when the rule takes it.
+    void offer(std::size_t position, float value);
+    void drawSlider(std::size_t position);
     bool drawColourGroup(std::size_t& i);
 
     std::vector<LoadedModule::Parameter> table;
@@ -48,4 +55,5 @@ private:
     std::vector<std::pair<FFUInt32, float>> pending;
     std::vector<std::pair<FFUInt32, std::string>> pendingTexts;
     std::vector<std::size_t> raised;
+    std::string refusal;
 };

@@ -12,9 +12,11 @@
 #include "Look.h"
 #include "ParameterPlan.h"
 #include "ShippedLooks.h"
+#include "SkeinflyProfile.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -77,6 +79,11 @@ int run(int argc, const char* const* argv)
     ParameterPlan start;
     if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))
         return fail(ExitCode::usage, error);
+    // A moving picture wants the outlines traced on every frame, unless the
+    // look or --set says otherwise.
+    SkeinflyProfile profile;
+    profile.attach(host.identifier(), host.parameters());
+    const bool autoUpdated = profile.applyMovingInputDefault(start, !input.still());
     look = start.changes(0);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
@@ -84,6 +91,8 @@ int run(int argc, const char* const* argv)
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
     std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";
+    if (autoUpdated)
+        std::cerr << "skeinfly-live: " << SkeinflyProfile::autoUpdateNotice << "\n";
     return window.run(script.get());
 }
 } // namespace

@@ -103,15 +103,8 @@ int run(int argc, const char* const* argv)
         return fail(ExitCode::usage, error);
     SkeinflyProfile skeinfly;
     skeinfly.attach(host.identifier(), host.parameters());
-    const int autoUpdate = skeinfly.autoUpdateForMovingInput(
-        !input.still(),
-        skeinfly.autoUpdateParameter() >= 0 && plan.chosen(static_cast<FFUInt32>(skeinfly.autoUpdateParameter())));
-    if (autoUpdate >= 0)
-    {
-        plan.setHostDefault(static_cast<FFUInt32>(autoUpdate), 1.0f);
-        if (!options.quiet)
-            std::cerr << "skeinfly-render: " << SkeinflyProfile::autoUpdateNotice << "\n";
-    }
+    if (skeinfly.applyMovingInputDefault(plan, !input.still()) && !options.quiet)
+        std::cerr << "skeinfly-render: " << SkeinflyProfile::autoUpdateNotice << "\n";
     const int prerollFrames = static_cast<int>(std::lround(options.prerollFor(frames) * fps));
     if (!sink.open(outputSize, fps, frames, error))
         return fail(ExitCode::output, error);
