@@ -187,7 +187,9 @@ TEST_F(ModuleHashTest, ParameterAnswersAndPicturesKeepTheirBytes)
             answers.add(&value, sizeof value);
         }
     }
-    EXPECT_EQ(answers.get(), 0x3ea64a9beb02ffffull) << "parameter answers: now " << hex(answers.get());
+    // The colours' saturation and brightness report a range up to 2, their
+    // default; every other answer is as before.
+    EXPECT_EQ(answers.get(), 0xa5377b36baf46583ull) << "parameter answers: now " << hex(answers.get());
 
     HostFramebuffer host;
     ASSERT_TRUE(host.create(width, height));

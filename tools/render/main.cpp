@@ -186,7 +186,11 @@ int run(int argc, const char* const* argv)
               << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
     if (skeinfly.attached())
         std::cout << "Shape capture requested on " << captures << " of " << frames
-                  << " frames (first frame, update events, Auto update, Single Shape changes)\n";
+                  << " frames (first frame, update events, Auto update, Single Shape changes)"
+                  << (prerollFrames > 0
+                          ? ", after a pre-roll of " + std::to_string(prerollFrames) + " frames that began with one"
+                          : std::string())
+                  << "\n";
     return ExitCode::ok;
 }
 // Sets a variable of the environment unless the user already has.
