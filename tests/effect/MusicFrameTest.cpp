@@ -4,7 +4,8 @@
 #include "EffectFixture.h"
 
 #include <cmath>
-#include <numeric>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
