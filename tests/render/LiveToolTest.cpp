@@ -131,12 +131,14 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
     ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
     std::vector<std::pair<FFUInt32, float>> saved;
     ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
-    ASSERT_EQ(saved.size(), host.parameters().size());
-    for (std::size_t i = 0; i < saved.size(); ++i)
+    // Every parameter but the spectrum, whose values come from the sound.
+    ASSERT_EQ(saved.size() + 1, host.parameters().size());
+    for (const auto& [index, value] : saved)
     {
-        const auto& p = host.parameters()[i];
+        const auto& p = host.parameters()[index];
+        EXPECT_NE(p.type, static_cast<FFUInt32>(FF_TYPE_BUFFER)) << p.name;
         const float wanted = p.name == "Num particles" ? 0.5f : p.name == "Blend" ? 1.0f : p.defaultValue;
-        EXPECT_EQ(saved[i].second, wanted) << p.name;
+        EXPECT_EQ(value, wanted) << p.name;
     }
     // skeinfly-live starts from the look as it was saved.
     write("again.txt", "save-look " + at("again.json") + "\nquit\n");
@@ -383,9 +385,17 @@ TEST_F(LiveToolTest, ThePanelStartsFromTheValuesTheModuleReports)
     // The look reads back through the rule every value follows, so each
     // value the panel holds lies within what --list reports.
     const std::map<std::string, float> saved = savedLook("start.json");
-    ASSERT_EQ(saved.size(), listing["parameters"].size());
+    // Every parameter that holds a number: the spectrum's values come from
+    // the sound, and a look does not keep them.
+    std::size_t numbers = 0;
     for (const auto& listed : listing["parameters"])
+    {
+        if (listed["typeCode"] == FF_TYPE_BUFFER)
+            continue;
+        ++numbers;
         EXPECT_EQ(saved.at(listed["name"]), listed["default"].get<float>()) << listed["name"];
+    }
+    EXPECT_EQ(saved.size(), numbers);
     for (const char* member : {"Color 1_saturati", "Color 2_brighthn"})
         EXPECT_EQ(saved.at(member), 2.0f) << member;
 
