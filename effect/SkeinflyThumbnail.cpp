@@ -1,6 +1,6 @@
 #include "SkeinflyThumbnail.h"
 
-#include "EffectBase.h"
+#include "HsbColour.h"
 #include "SkeinflyParameters.h"
 
 #include <algorithm>
@@ -90,9 +90,8 @@ Colour defaultColour(SkeinflyParameter hue)
 {
     const auto& table = skeinflyparameters::table;
     const auto at = skeinflyparameters::idOf(hue);
-    const auto rgb = EffectBase::hsbToRgb(static_cast<int>(table[at].definition.defaultValue * 360.0f),
-                                          table[at + 1].definition.defaultValue, table[at + 2].definition.defaultValue);
-    return {std::clamp(rgb[0], 0.0f, 1.0f), std::clamp(rgb[1], 0.0f, 1.0f), std::clamp(rgb[2], 0.0f, 1.0f)};
+    return HsbColour::drawn(table[at].definition.defaultValue, table[at + 1].definition.defaultValue,
+                            table[at + 2].definition.defaultValue);
 }
 
 Colour mixed(const Colour& a, const Colour& b, float t)

@@ -89,7 +89,11 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
         error = "the module refused to instantiate (code 18 answered failure)";
         return ExitCode::module;
     }
-    panel.attach(host.parameters());
+    // Labels are an instance's to answer; the panel shows them where the
+    // module gives one, and the host name elsewhere.
+    std::vector<LoadedModule::Parameter> parameters = host.parameters();
+    host.module().readLabels(stage.id(), parameters);
+    panel.attach(parameters);
     for (const auto& [index, value] : look)
         panel.set(index, value);
     if (!options.preset.empty())
