@@ -47,17 +47,25 @@ TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
     EXPECT_EQ(listing["identity"], identity);
     EXPECT_EQ(listing["inputs"], nlohmann::json({{"minimum", 1}, {"maximum", 1}}));
     EXPECT_EQ(listing["hostTime"], true);
+    EXPECT_EQ(listing["thumbnail"], nlohmann::json({{"width", 160}, {"height", 120}}));
 
+    // Labels come from an instance: without OpenGL they are unknown.
+    const bool labelsRead = run.err.find("labels unknown") == std::string::npos;
     const nlohmann::json& parameters = listing["parameters"];
-    ASSERT_EQ(parameters.size(), 32u) << run.out;
-    for (std::size_t i = 0; i < 32; ++i)
+    ASSERT_EQ(parameters.size(), expected::parameters.size()) << run.out;
+    for (std::size_t i = 0; i < parameters.size(); ++i)
     {
         SCOPED_TRACE("parameter " + std::to_string(i));
         const nlohmann::json& listed = parameters[i];
         const auto& wanted = expected::parameters[i];
         EXPECT_EQ(listed["index"], i);
         EXPECT_EQ(listed["name"], wanted.name);
+        EXPECT_EQ(listed["label"], labelsRead ? nlohmann::json(wanted.label) : nlohmann::json()) << run.err;
+        EXPECT_EQ(listed["group"], wanted.group);
         EXPECT_EQ(listed["typeCode"], wanted.type);
+        EXPECT_EQ(listed["usageCode"], wanted.usage);
+        EXPECT_EQ(listed["usage"], wanted.usage == FF_USAGE_FFT ? "fft" : "standard");
+        EXPECT_EQ(listed["elementCount"], wanted.elementCount);
         EXPECT_FLOAT_EQ(listed["default"].get<float>(), wanted.defaultValue);
         EXPECT_FLOAT_EQ(listed["minimum"].get<float>(), wanted.minimum);
         EXPECT_FLOAT_EQ(listed["maximum"].get<float>(), wanted.maximum);
@@ -71,9 +79,10 @@ TEST_F(RenderToolTest, ListForPeopleShowsTheSameIdentityAndTable)
 {
     const ProgramRun run = render({"--list"});
     EXPECT_RUN_OK(run);
-    for (const char* part :
-         {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1", "Version:     1.1",
-          "About:       Tesselwerk", "Parameters:  32", "\"Num particles\"", "element 1: \"Add\" = 1"})
+    for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
+                             "Version:     1.1", "About:       Tesselwerk", "Thumbnail:   160x120", "Parameters:  38",
+                             "\"Num particles\"", "element 1: \"Add\" = 1", "  Trails and glow\n", "  Audio and beat\n",
+                             "64 values, fft", "shown as \"Trail length\""})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 

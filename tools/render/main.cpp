@@ -83,15 +83,18 @@ int run(int argc, const char* const* argv)
     HostedModule host;
     if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
-    if (options.list && options.json)
-    {
-        std::cout << ModuleListing::json(pluginPath, host.module(), host.parameters());
-        return ExitCode::ok;
-    }
     if (options.list)
     {
-        std::cout << "Module:      " << pluginPath << "\n"
-                  << ModuleListing::identity(host.module()) << ModuleListing::parameterTable(host.parameters());
+        // The labels come from an instance; without one the listing says
+        // why and goes on.
+        std::vector<LoadedModule::Parameter> parameters = host.parameters();
+        if (!ModuleListing::readLabels(host.module(), parameters, error))
+            std::cerr << "skeinfly-render: labels unknown: " << error << "\n";
+        if (options.json)
+            std::cout << ModuleListing::json(pluginPath, host.module(), parameters);
+        else
+            std::cout << "Module:      " << pluginPath << "\n"
+                      << ModuleListing::identity(host.module()) << ModuleListing::parameterTable(parameters);
         return ExitCode::ok;
     }
 
