@@ -55,7 +55,8 @@ std::vector<std::string> words(const std::string& line)
 TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
 {
     ASSERT_TRUE(cv::imwrite(at("input.png"), testPicture(16, 8, 3)));
-    ASSERT_TRUE(TestSound(44100, 1.0).tone(1000.0, 0.5f).writeWav(at("tone.wav")));
+    const TestSound tone = TestSound(44100, 1.0).tone(1000.0, 0.5f);
+    ASSERT_TRUE(tone.writeWav(at("tone.wav")));
     struct Case
     {
         const char* name;
@@ -105,9 +106,14 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
             // Each frame: the time, the spectrum element by element, the beat,
             // then the frame itself.
             ASSERT_LT(at, log.size());
-            EXPECT_EQ(words(log[at++]), std::vector<std::string>({"20", frame == 0 ? "0" : "0." + std::to_string(frame)}));
+            EXPECT_EQ(words(log[at++]),
+                      std::vector<std::string>({"20", frame == 0 ? "0" : "0." + std::to_string(frame)}));
             if (c.sound)
             {
+                // The bands of the moment, as this test hears the tone (the
+                // file holds it to 16 bits).
+                std::vector<float> bands;
+                analyser.at(tone.samples(), frame / 10.0, bands);
                 float loudest = -1.0f;
                 int loudestElement = -1;
                 for (int e = 0; e < 64; ++e)
@@ -118,6 +124,7 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
                     EXPECT_EQ(call[0], "37");
                     EXPECT_EQ(call[1], "1") << "the buffer parameter";
                     EXPECT_EQ(call[2], std::to_string(e)) << "elements low to high";
+                    EXPECT_NEAR(std::stof(call[3]), bands[static_cast<std::size_t>(e)], 1e-3f) << "element " << e;
                     if (const float value = std::stof(call[3]); value > loudest)
                     {
                         loudest = value;
@@ -125,7 +132,6 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
                     }
                 }
                 EXPECT_EQ(loudestElement, toneBand) << "1 kHz lands in its band";
-                EXPECT_NEAR(loudest, 0.5f, 0.08f);
             }
             if (c.beat)
             {
@@ -169,8 +175,15 @@ TEST_F(AudioRenderTest, TheVideoCarriesTheSoundAndAPictureLastsAsLongAsIt)
     std::vector<ProgramRun> runs;
     for (const Case& c : cases)
     {
-        std::vector<std::string> arguments = {"{dir}/input.png", "--audio", "{dir}/clicks.wav", "--fps", "20",
-                                              "-o", "{dir}/" + std::string(c.output), "--plugin", PASSTHROUGH_PATH};
+        std::vector<std::string> arguments = {"{dir}/input.png",
+                                              "--audio",
+                                              "{dir}/clicks.wav",
+                                              "--fps",
+                                              "20",
+                                              "-o",
+                                              "{dir}/" + std::string(c.output),
+                                              "--plugin",
+                                              PASSTHROUGH_PATH};
         arguments.insert(arguments.end(), c.more.begin(), c.more.end());
         runs.push_back(start(arguments, c.output));
     }

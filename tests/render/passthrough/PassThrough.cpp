@@ -266,8 +266,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
     case FF_SET_PARAMETER_ELEMENT_VALUE:
     {
         const auto* request = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
-        return fromUInt(request != nullptr && request->ParameterNumber == 1 &&
-                                request->ElementNumber < spectrumElements
+        return fromUInt(request != nullptr && request->ParameterNumber == 1 && request->ElementNumber < spectrumElements
                             ? FF_SUCCESS
                             : FF_FAIL);
     }
