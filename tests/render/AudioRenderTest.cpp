@@ -31,11 +31,11 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // Starts the renderer with PassThrough_Audio writing to log.
-    ProgramRun startLogged(std::vector<std::string> arguments, const std::string& log)
+    // Starts the renderer with a PassThrough_Audio module writing to log.
+    ProgramRun startLogged(std::vector<std::string> arguments, const std::string& module, const std::string& log)
     {
         setenv("PASSTHROUGH_LOG", at(log).c_str(), 1);
-        arguments.insert(arguments.end(), {"--plugin", PASSTHROUGH_AUDIO_PATH, "--quiet"});
+        arguments.insert(arguments.end(), {"--plugin", module, "--quiet"});
         return start(arguments, log);
     }
     static std::string bytes(const std::string& path)
@@ -61,8 +61,10 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
     {
         const char* name;
         std::vector<std::string> arguments;
-        bool sound; // code 40 after instantiation, code 37 for 64 elements each frame
-        bool beat;  // code 38 each frame
+        int elements; // the module's spectrum buffer; with sound, code 40 after instantiation and code 37 for each
+                      // element each frame
+        bool sound;
+        bool beat; // code 38 each frame
     };
     const std::vector<std::string> base = {"{dir}/input.png", "--fps", "10", "--frames", "3"};
     auto with = [&](std::vector<std::string> more)
@@ -71,15 +73,19 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
         return more;
     };
     const Case cases[] = {
-        {"sound and tempo", with({"--audio", "{dir}/tone.wav", "--bpm", "120"}), true, true},
+        {"sound and tempo", with({"--audio", "{dir}/tone.wav", "--bpm", "120"}), 64, true, true},
         // A tone has no beat to find: the effect runs free.
-        {"sound alone", with({"--audio", "{dir}/tone.wav"}), true, false},
-        {"tempo alone", with({"--bpm", "120"}), false, true},
-        {"neither", base, false, false},
+        {"sound alone", with({"--audio", "{dir}/tone.wav"}), 64, true, false},
+        {"tempo alone", with({"--bpm", "120"}), 64, false, true},
+        {"neither", base, 64, false, false},
+        // A shorter buffer: each element the mean of the four bands it spans.
+        {"sound into 16 elements", with({"--audio", "{dir}/tone.wav"}), 16, true, false},
     };
     std::vector<ProgramRun> runs;
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        runs.push_back(startLogged(cases[i].arguments, "calls" + std::to_string(i)));
+        runs.push_back(startLogged(cases[i].arguments,
+                                   cases[i].elements == 64 ? PASSTHROUGH_AUDIO_PATH : PASSTHROUGH_AUDIO16_PATH,
+                                   "calls" + std::to_string(i)));
 
     SpectrumAnalyser analyser(44100);
     int toneBand = 0;
@@ -114,9 +120,10 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
                 // file holds it to 16 bits).
                 std::vector<float> bands;
                 analyser.at(tone.samples(), frame / 10.0, bands);
+                const int span = 64 / c.elements;
                 float loudest = -1.0f;
                 int loudestElement = -1;
-                for (int e = 0; e < 64; ++e)
+                for (int e = 0; e < c.elements; ++e)
                 {
                     ASSERT_LT(at, log.size());
                     const std::vector<std::string> call = words(log[at++]);
@@ -124,14 +131,17 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
                     EXPECT_EQ(call[0], "37");
                     EXPECT_EQ(call[1], "1") << "the buffer parameter";
                     EXPECT_EQ(call[2], std::to_string(e)) << "elements low to high";
-                    EXPECT_NEAR(std::stof(call[3]), bands[static_cast<std::size_t>(e)], 1e-3f) << "element " << e;
+                    float mean = 0.0f;
+                    for (int b = e * span; b < (e + 1) * span; ++b)
+                        mean += bands[static_cast<std::size_t>(b)] / static_cast<float>(span);
+                    EXPECT_NEAR(std::stof(call[3]), mean, 1e-3f) << "element " << e;
                     if (const float value = std::stof(call[3]); value > loudest)
                     {
                         loudest = value;
                         loudestElement = e;
                     }
                 }
-                EXPECT_EQ(loudestElement, toneBand) << "1 kHz lands in its band";
+                EXPECT_EQ(loudestElement, toneBand / span) << "1 kHz lands in its band";
             }
             if (c.beat)
             {

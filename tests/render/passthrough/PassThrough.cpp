@@ -29,9 +29,13 @@ namespace
 // One option parameter, so that a host's parameter handling has something to
 // work on; "Vertical" turns the picture upside down, the default keeps it.
 #ifdef PASSTHROUGH_AUDIO
-// Then a buffer of 64 elements for the host's spectrum.
+// Then a buffer for the host's spectrum, of 64 elements unless
+// PASSTHROUGH_SPECTRUM_ELEMENTS says otherwise.
+#ifndef PASSTHROUGH_SPECTRUM_ELEMENTS
+#define PASSTHROUGH_SPECTRUM_ELEMENTS 64
+#endif
 constexpr FFUInt32 parameterCount = 2;
-constexpr FFUInt32 spectrumElements = 64;
+constexpr FFUInt32 spectrumElements = PASSTHROUGH_SPECTRUM_ELEMENTS;
 const char spectrumName[16] = {'S', 'p', 'e', 'c', 't', 'r', 'u', 'm'};
 #else
 constexpr FFUInt32 parameterCount = 1;
