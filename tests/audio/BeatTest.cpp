@@ -2,6 +2,7 @@
 // given, from beat times, and from the beats aubio finds in a click track.
 #include "BeatClock.h"
 #include "BeatTracker.h"
+#include "TapTempo.h"
 #include "TestSound.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,37 @@ TEST(BeatClockTest, FewerThanTwoBeatsStopTheClock)
     EXPECT_FALSE(clock.running());
     EXPECT_TRUE(clock.setBeats({2.0, 1.0}));
     EXPECT_NEAR(clock.barPhase(1.5), 0.125f, 1e-6f);
+}
+
+TEST(TapTempoTest, TapsSetTheTempoAndAPauseStartsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> taps;
+        double bpm; // 0: not ready
+        double last;
+    };
+    const Case cases[] = {
+        {"one tap", {3.0}, 0.0, 3.0},
+        {"two taps", {1.0, 1.5}, 120.0, 1.5},
+        {"uneven taps average", {0.0, 0.6, 1.0, 1.62, 2.0}, 120.0, 2.0},
+        // Only the latest eight count: the first, slow ones are forgotten.
+        {"the latest eight", {0.0, 1.0, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0}, 120.0, 6.0},
+        {"a pause starts again", {0.0, 0.5, 1.0, 3.5, 4.25}, 80.0, 4.25},
+        {"a pause, then one tap", {0.0, 0.5, 3.0}, 0.0, 3.0},
+        {"a clock that went back starts again", {5.0, 5.5, 1.0, 1.4}, 150.0, 1.4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TapTempo taps;
+        for (const double t : c.taps)
+            taps.tap(t);
+        EXPECT_EQ(taps.ready(), c.bpm > 0.0);
+        EXPECT_NEAR(taps.bpm(), c.bpm, 1e-9);
+        EXPECT_EQ(taps.lastTap(), c.last);
+    }
 }
 
 TEST(BeatTrackerTest, FindsTheTempoOfAClickTrack)

@@ -3,6 +3,7 @@
 #include "ProgramInfo.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -83,6 +84,22 @@ void CommandLine::addSets(std::vector<std::string>& sets)
 void CommandLine::addDemo(bool& demo, const std::string& what)
 {
     parser.add_flag("--demo", demo, what);
+}
+
+void CommandLine::addBpm(double& bpm, const std::string& what)
+{
+    parser.add_option("--bpm", bpm, what)
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& text)
+            {
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                return !text.empty() && *end == '\0' && std::isfinite(value) && value >= 1.0 && value <= 999.0
+                           ? std::string()
+                           : "wants a tempo from 1 to 999 beats a minute, not \"" + text + "\"";
+            },
+            "", "tempo"));
 }
 
 CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, std::string& error)

@@ -102,6 +102,8 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
         error = "the module refused to instantiate (code 18 answered failure)";
         return ExitCode::module;
     }
+    if (sound != nullptr && sound->rate() > 0)
+        stage.setSampleRate(static_cast<FFUInt32>(sound->rate()));
     panel.attach(host.parameters());
     for (const auto& [index, value] : look)
         panel.set(index, value);
@@ -126,6 +128,13 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     }
     startTime = glfwGetTime();
     nextFrameTime = startTime;
+    if (sound != nullptr)
+    {
+        std::string notice;
+        sound->start(notice);
+        if (!notice.empty())
+            message(notice);
+    }
     return ExitCode::ok;
 }
 
@@ -159,6 +168,10 @@ void LiveWindow::key(int code)
     case GLFW_KEY_H:
         panelShown = !panelShown;
         message(panelShown ? "panel shown" : "panel hidden");
+        break;
+    case GLFW_KEY_T:
+        if (sound != nullptr)
+            sound->tap();
         break;
     case GLFW_KEY_ESCAPE:
         quit = true;
@@ -256,13 +269,13 @@ void LiveWindow::runCommand(const std::string& command, const std::string& argum
     else if (command == "key")
     {
         // The keys by name, as a person at the window presses them.
-        static const std::pair<const char*, int> keys[] = {{"space", GLFW_KEY_SPACE}, {"f", GLFW_KEY_F},
-                                                           {"s", GLFW_KEY_S},         {"r", GLFW_KEY_R},
-                                                           {"h", GLFW_KEY_H},         {"escape", GLFW_KEY_ESCAPE}};
+        static const std::pair<const char*, int> keys[] = {
+            {"space", GLFW_KEY_SPACE}, {"f", GLFW_KEY_F}, {"s", GLFW_KEY_S},          {"r", GLFW_KEY_R},
+            {"h", GLFW_KEY_H},         {"t", GLFW_KEY_T}, {"escape", GLFW_KEY_ESCAPE}};
         for (const auto& [name, code] : keys)
             if (argument == name)
                 return key(code);
-        message("script: no key \"" + argument + "\" (space, f, s, r, h, escape)");
+        message("script: no key \"" + argument + "\" (space, f, s, r, h, t, escape)");
     }
     else if (command == "window-shot")
         windowShotPath = argument;
@@ -306,6 +319,8 @@ void LiveWindow::drawPanel(int width, int height)
         ImGui::Begin(host.name().c_str(), nullptr, fixed);
         ImGui::PushItemWidth(200.0f);
         panel.draw();
+        if (sound != nullptr)
+            sound->draw();
         ImGui::Separator();
         char path[512];
         std::snprintf(path, sizeof path, "%s", lookPath.c_str());
@@ -350,7 +365,8 @@ void LiveWindow::frame()
         }
         for (const auto& [index, text] : panel.takeTextChanges())
             stage.setText(index, text);
-        if (stage.renderFrame(panel.takeChanges(), effectTime, milliseconds, error, &bracket))
+        const AudioFrame* heard = sound != nullptr && sound->active() ? &sound->frame() : nullptr;
+        if (stage.renderFrame(panel.takeChanges(), effectTime, milliseconds, error, &bracket, heard))
             status.clearFailure();
         else if (error != status.failureText())
         {

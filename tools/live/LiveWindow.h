@@ -11,6 +11,7 @@
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
+#include "LiveSound.h"
 #include "ParameterPanel.h"
 #include "StatusLine.h"
 
@@ -37,6 +38,8 @@ public:
 
     // What a key does (GLFW key codes); public for the key callback.
     void key(int code);
+    // The host's sound, handed to the effect with each frame; before open().
+    void listen(LiveSound& ears) { sound = &ears; }
 
 private:
     void frame();
@@ -72,4 +75,5 @@ private:
     std::string lookPath = "look.json";
     std::string lastMessage;
     std::string windowShotPath; // written after the next frame is drawn
+    LiveSound* sound = nullptr;
 };

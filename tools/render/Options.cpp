@@ -55,20 +55,8 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
                    "a sound (any file FFmpeg reads): each frame hands the effect that moment's spectrum and the "
                    "tempo, as a VJ host does; videos carry the sound")
         ->type_name("FILE");
-    app.add_option("--bpm", bpm,
-                   "the tempo handed to the effect, a beat at time 0 (default: the beats found in the "
-                   "--audio sound, if any)")
-        ->type_name("N")
-        ->check(CLI::Validator(
-            [](std::string& text)
-            {
-                char* end = nullptr;
-                const double value = std::strtod(text.c_str(), &end);
-                return !text.empty() && *end == '\0' && std::isfinite(value) && value >= 1.0 && value <= 999.0
-                           ? std::string()
-                           : "wants a tempo from 1 to 999 beats a minute, not \"" + text + "\"";
-            },
-            "", "tempo"));
+    line.addBpm(bpm, "the tempo handed to the effect, a beat at time 0 (default: the beats found in the --audio "
+                     "sound, if any)");
 
     app.add_option("-o,--output", outputs,
                    "out.png: the last frame; out_%04d.png or out_####.png: every frame, numbered from 0; "
