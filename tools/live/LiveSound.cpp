@@ -114,8 +114,6 @@ void LiveSound::tap()
 
 void LiveSound::draw()
 {
-    ImGui::Separator();
-    ImGui::TextUnformatted("Sound");
     if (analyser)
     {
         // -60 dB to full scale across the meter.
@@ -133,4 +131,5 @@ void LiveSound::draw()
         ImGui::TextUnformatted("No tempo: tap T twice or more, or give --bpm");
     if (ImGui::Button("Tap tempo (T)"))
         tap();
+    ImGui::Separator();
 }

@@ -44,8 +44,8 @@ public:
     const AudioFrame& frame();
     // The tempo key: each tap counts toward the tempo and places a beat.
     void tap();
-    // The level meter, the tempo and the tap button, inside the panel's
-    // window.
+    // The level meter, the tempo and the tap button, at the top of the
+    // panel's window.
     void draw();
 
 private:

@@ -318,9 +318,10 @@ void LiveWindow::drawPanel(int width, int height)
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(panelWidth), static_cast<float>(height - statusHeight)));
         ImGui::Begin(host.name().c_str(), nullptr, fixed);
         ImGui::PushItemWidth(200.0f);
-        panel.draw();
-        if (sound != nullptr)
+        // The sound first: its meter stays in sight above the long list.
+        if (sound != nullptr && sound->active())
             sound->draw();
+        panel.draw();
         ImGui::Separator();
         char path[512];
         std::snprintf(path, sizeof path, "%s", lookPath.c_str());
