@@ -68,7 +68,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
         ->type_name("N")
         ->check(CLI::Range(1, 100));
     app.add_flag("--quiet", quiet, "no progress display");
-    app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input, 4 unwritable output,\n"
+    app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
                "6 OpenGL or frame failure.");
 
