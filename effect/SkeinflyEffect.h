@@ -73,13 +73,6 @@ public:
     bool particleProgramReady() const { return particleProgramLinked; }
     // The motion values the last frame formed (1.0 each before the first).
     const MotionValues& motionValues() const { return motion; }
-    // The beat as this instance follows it, and the spectrum's levels as
-    // the last frame formed them.
-    const BeatFollower& beat() const { return beatFollower; }
-    const SpectrumLevels& spectrum() const { return spectrumLevels; }
-    // The pulse the last frame's particles were drawn with: "Beat pulse"
-    // times the beat's pulse.
-    float pulse() const { return pulseNow; }
     // Puts the particles' generator at a known state; before InitGL, so
     // that two runs fly the same swarm.
     void seedParticles(std::int64_t state) { particles.random().setState(state); }
@@ -116,6 +109,7 @@ private:
     MotionValues motion;
     BeatFollower beatFollower;
     SpectrumLevels spectrumLevels;
+    // "Beat pulse" times the beat's pulse, for this frame's particles.
     float pulseNow = 0.0f;
     bool lastSingleShape = false;
     bool firstFrame = true;

@@ -151,7 +151,7 @@ FFMixed thumbnail(FFUInt32, FFMixed input, FFGLInstance*)
         request->height = source.height;
         return result(FF_SUCCESS);
     }
-    constexpr FFUInt32 largest = 4096;
+    constexpr FFUInt32 largest = 1024;
     if (request->width == 0 || request->height == 0 || request->width > largest || request->height > largest)
         return result(FF_FAIL);
     source.draw(request->width, request->height, static_cast<FFUInt32*>(request->rgbaPixelBuffer));

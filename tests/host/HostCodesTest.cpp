@@ -209,7 +209,7 @@ TEST_F(ModuleTest, ThumbnailSizeAndWordLayout)
     GetThumbnailStruct twice{320, 240, large.data()};
     EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &twice), FF_SUCCESS);
     EXPECT_EQ(std::count(large.begin(), large.end(), guard), 0);
-    for (const auto& [w, h] : {std::pair<FFUInt32, FFUInt32>{0, 120}, {160, 0}, {5000, 2}})
+    for (const auto& [w, h] : {std::pair<FFUInt32, FFUInt32>{0, 120}, {160, 0}, {1025, 2}, {5000, 5000}})
     {
         GetThumbnailStruct refused{w, h, large.data()};
         EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &refused), fail) << w << "x" << h;

@@ -123,12 +123,14 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
     ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
     ASSERT_TRUE(Look::load(at("after.json"), host.identifier(), host.parameters(), after, error)) << error;
     EXPECT_EQ(saved, after);
-    ASSERT_EQ(saved.size(), host.parameters().size());
-    for (std::size_t i = 0; i < saved.size(); ++i)
+    // Every parameter but the spectrum, whose values come from the sound.
+    ASSERT_EQ(saved.size() + 1, host.parameters().size());
+    for (const auto& [index, value] : saved)
     {
-        const auto& p = host.parameters()[i];
+        const auto& p = host.parameters()[index];
+        EXPECT_NE(p.type, static_cast<FFUInt32>(FF_TYPE_BUFFER)) << p.name;
         const float wanted = p.name == "Num particles" ? 0.5f : p.name == "Blend" ? 1.0f : p.defaultValue;
-        EXPECT_EQ(saved[i].second, wanted) << p.name;
+        EXPECT_EQ(value, wanted) << p.name;
     }
     // skeinfly-live starts from the look as it was saved.
     write("again.txt", "save-look " + at("again.json") + "\nquit\n");
