@@ -245,6 +245,23 @@ FFUInt32 LoadedModule::setTime(FFInstanceID instance, double seconds) const
     return callPointer(FF_SET_TIME, &seconds, instance);
 }
 
+FFUInt32 LoadedModule::setElement(FFInstanceID instance, FFUInt32 index, FFUInt32 element, float value) const
+{
+    SetParameterElementValueStruct request{index, element, value};
+    return callPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &request, instance);
+}
+
+FFUInt32 LoadedModule::setBeat(FFInstanceID instance, float bpm, float barPhase) const
+{
+    SetBeatinfoStruct request{bpm, barPhase};
+    return callPointer(FF_SET_BEATINFO, &request, instance);
+}
+
+FFUInt32 LoadedModule::setSampleRate(FFInstanceID instance, FFUInt32 hertz) const
+{
+    return callUInt(FF_SET_SAMPLERATE, hertz, instance);
+}
+
 FFUInt32 LoadedModule::setHostInfo(FFInstanceID instance, const char* name, const char* version) const
 {
     SetHostinfoStruct request{name, version};

@@ -77,6 +77,12 @@ public:
     FFUInt32 setParameter(FFInstanceID instance, FFUInt32 index, float value) const;
     float getParameter(FFInstanceID instance, FFUInt32 index) const;
     FFUInt32 setTime(FFInstanceID instance, double seconds) const;
+    // Code 37: one element of a buffer parameter.
+    FFUInt32 setElement(FFInstanceID instance, FFUInt32 index, FFUInt32 element, float value) const;
+    // Code 38: the host's tempo and where it is in the bar, in [0, 1).
+    FFUInt32 setBeat(FFInstanceID instance, float bpm, float barPhase) const;
+    // Code 40: the sample rate of the sound the host analyses, in Hz.
+    FFUInt32 setSampleRate(FFInstanceID instance, FFUInt32 hertz) const;
     // Code 39; the texts must outlive the call only (the module copies them).
     FFUInt32 setHostInfo(FFInstanceID instance, const char* name, const char* version) const;
     FFUInt32 resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const;
