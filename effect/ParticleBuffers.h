@@ -1,6 +1,6 @@
-// The particles' GL data: one vertex array feeding attribute 0 (x, y, z per
-// particle) and attribute 1 (heading angle, reach, distance moved,
-// variation) from two buffers. Held by name; destroying it deletes nothing,
+// The particles' GL data: one vertex array feeding attribute 0 (x, y and
+// the place on its path per particle) and attribute 1 (heading angle, reach,
+// distance moved, variation) from two buffers. Held by name; destroying it deletes nothing,
 // release() does, on the GL thread.
 #pragma once
 

@@ -185,20 +185,34 @@ const ShapePath& ParticleSwarm::pathFor(float t, const std::vector<ShapePath>& p
     return emptyPath();
 }
 
+float ParticleSwarm::placeOnPath(float phase)
+{
+    float fraction = particlemath::fractionalPart(phase);
+    // A negative Speed runs the phase backwards; it still names a place.
+    if (fraction < 0.0f)
+        fraction += 1.0f;
+    // A NaN or infinite phase, or a fraction that rounded up to 1.
+    return fraction >= 0.0f && fraction < 1.0f ? fraction : 0.0f;
+}
+
+void ParticleSwarm::writePlaces(int n)
+{
+    n = std::clamp(n, 0, static_cast<int>(std::min(size(), particleVertices.size())));
+    const float* const phases = field(phase);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        particleVertices[i][2] = placeOnPath(phases[i]);
+}
+
 juce::Point<float> ParticleSwarm::aimOnPath(const ShapePath& path, float phase)
 {
     const std::size_t m = path.points.size();
     if (m == 0)
         return {0.5f, 0.5f};
-    float fraction = particlemath::fractionalPart(phase);
-    // A negative Speed runs the phase backwards; it still names a point.
-    if (fraction < 0.0f)
-        fraction += 1.0f;
     const float count = static_cast<float>(m);
-    float u = fraction * count;
-    // A NaN or infinite phase, or a fraction that rounded up to 1, must not
-    // become an index outside the path.
-    if (!(u >= 0.0f && u < count))
+    float u = placeOnPath(phase) * count;
+    // A place just below 1 may round up to the count: it must not become an
+    // index outside the path.
+    if (!(u < count))
         u = 0.0f;
     // u is finite and not negative: truncation is its floor, and one more is
     // its ceiling unless u is whole.

@@ -52,6 +52,13 @@ public:
     // The point at fraction phase (only its fractional part counts) along
     // the closed path; (0.5, 0.5) for a path without points.
     static juce::Point<float> aimOnPath(const ShapePath& path, float phase);
+    // Where a phase places a particle's aim along its path: 0 at the path's
+    // start, below 1; 0 for a phase that is not finite.
+    static float placeOnPath(float phase);
+    // Writes the first n particles' places on their paths (placeOnPath of
+    // their phases) into the z of their vertex slots, which the step leaves
+    // alone: the particle program reads them from there.
+    void writePlaces(int n);
 
     // Where new particles and respawns draw their position, spin and
     // variation; seeded from the clocks when the swarm is made.

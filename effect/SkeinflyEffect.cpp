@@ -7,7 +7,9 @@
 #include "ShaderKey.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -73,9 +75,38 @@ int SkeinflyEffect::activeParticleCount(float numParticles, int particleCount)
     return std::min(6 * static_cast<int>(std::min(groups, c)), particleCount);
 }
 
+int SkeinflyEffect::beatUpdateUnits(float beatUpdate)
+{
+    // By element of "Beat update", in its order.
+    constexpr int units[] = {0, 1, 4, 8};
+    static_assert(std::size(units) == std::size(skeinflyparameters::beatUpdates), "every element has its units");
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < std::size(units); ++k)
+        if (std::fabs(beatUpdate - skeinflyparameters::beatUpdates[k].value) <
+            std::fabs(beatUpdate - skeinflyparameters::beatUpdates[nearest].value))
+            nearest = k;
+    return units[nearest];
+}
+
+void SkeinflyEffect::SetBeatInfo(float bpm, float barPhase)
+{
+    EffectBase::SetBeatInfo(bpm, barPhase);
+    beatFollower.hear(bpm, barPhase);
+}
+
+void SkeinflyEffect::hearSpectrum()
+{
+    std::array<float, SpectrumLevels::bands> magnitudes{};
+    if (const auto* info = FindParamInfo(skeinflyparameters::idOf(SkeinflyParameter::audioSpectrum)))
+        for (std::size_t k = 0; k < magnitudes.size() && k < info->elements.size(); ++k)
+            magnitudes[k] = info->elements[k].value;
+    spectrumLevels.update(magnitudes, value(SkeinflyParameter::audioGain), value(SkeinflyParameter::audioSmoothing));
+}
+
 bool SkeinflyEffect::captureDue()
 {
-    const bool triggered = isOn(SkeinflyParameter::update) || isOn(SkeinflyParameter::autoUpdate);
+    const bool onBeat = beatFollower.began(beatUpdateUnits(value(SkeinflyParameter::beatUpdate)));
+    const bool triggered = isOn(SkeinflyParameter::update) || isOn(SkeinflyParameter::autoUpdate) || onBeat;
     const bool single = isOn(SkeinflyParameter::singleShape);
     if (single != lastSingleShape)
     {
@@ -112,12 +143,14 @@ void SkeinflyEffect::placeParticleInterface(ShaderProgram& program)
         {{"position", ParticleBuffers::positionAttribute}, {"motion", ParticleBuffers::motionAttribute}});
     program.setFragmentOutputLocations({{"fragColor", 0}});
     // Slot j is parameter j (the particle look and the walk's uniforms), then
-    // the draw's own two.
+    // the draw's own.
     std::vector<std::string> names;
     for (const auto& row : skeinflyparameters::table)
         names.emplace_back(row.definition.uniform);
     names.emplace_back("scale");
     names.emplace_back("resolution");
+    names.emplace_back("pulse");
+    names.emplace_back("spectrum");
     program.setUniformNames(std::move(names));
 }
 
@@ -177,6 +210,9 @@ void SkeinflyEffect::drawParticles(const ShaderProgram& program, int n, float wi
     uniforms.setFloat(particleScaleSlot, value(SkeinflyParameter::scale));
     // The geometry stage sizes each particle's strip in pixels.
     uniforms.setVec2(particleResolutionSlot, width, height);
+    uniforms.setFloat(particlePulseSlot, pulseNow);
+    const auto& levels = spectrumLevels.levels();
+    uniforms.setFloats(particleSpectrumSlot, levels.data(), static_cast<GLsizei>(levels.size()));
     buffers.draw(n);
 }
 
@@ -207,6 +243,11 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     motion.strictness = scaled(value(SkeinflyParameter::strictness), 0.5);
     motion.wobble = scaled(value(SkeinflyParameter::wobble), 0.5);
     motion.flyover = scaled(value(SkeinflyParameter::flyover), 3.0);
+    // The beat and the sound as they stand for this frame.
+    beatFollower.nextFrame();
+    hearSpectrum();
+    const float pulseAmount = value(SkeinflyParameter::beatPulse);
+    pulseNow = pulseAmount > 0.0f ? std::min(pulseAmount, 1.0f) * beatFollower.pulse() : 0.0f;
     const bool capture = captureDue();
 
     // The frame's one GL bracket: it sets the state the passes draw with and
@@ -230,6 +271,7 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     // The particles, moved along the paths and drawn over the picture.
     const int n = activeParticles();
     particles.step(n, tracer.shapePaths(), motion);
+    particles.writePlaces(n);
     buffers.upload(particles.particleVertices, particles.particleAttributes, n);
     if (particleProgramLinked)
         drawParticles(particleShader, n, static_cast<float>(viewportWidth()), static_cast<float>(viewportHeight()));

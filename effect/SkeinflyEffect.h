@@ -2,6 +2,7 @@
 // paths and a swarm of particles flies along them over the picture.
 #pragma once
 
+#include "BeatFollower.h"
 #include "EffectBase.h"
 #include "MotionValues.h"
 #include "OutlineTracer.h"
@@ -9,6 +10,7 @@
 #include "ParticleSwarm.h"
 #include "SamplePass.h"
 #include "SkeinflyParameters.h"
+#include "SpectrumLevels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,10 +30,17 @@ public:
     // buffers, then the base's objects; harmless twice.
     FFResult DeInitGL() override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
+    // Code 38: the host's tempo and bar position, which "Beat update" and
+    // "Beat pulse" follow.
+    void SetBeatInfo(float bpm, float barPhase) override;
 
     // The number of particles a "Num particles" value activates: a multiple
     // of 6, never outside 0..particleCount whatever the host sent.
     static int activeParticleCount(float numParticles, int particleCount);
+    // The units of a bar on whose start a "Beat update" value renews the
+    // outlines: 0 (off), 1 (every bar), 4 (every beat) or 8 (every half
+    // beat); the element nearest the value counts, NaN is off.
+    static int beatUpdateUnits(float beatUpdate);
     // Binds the particle texts' inputs and output to the locations the
     // particle buffers and the framebuffer use, and names the uniforms the
     // particle draw writes; before the program links.
@@ -76,9 +85,11 @@ protected:
 private:
     bool isOn(SkeinflyParameter id) { return EffectBase::isOn(id); }
     float value(SkeinflyParameter id) { return parameter(id); }
-    // Whether the current frame's parameters call for a capture; applies a
-    // "Single Shape" change.
+    // Whether the current frame's parameters or the beat call for a
+    // capture; applies a "Single Shape" change.
     bool captureDue();
+    // The host's spectrum as the instance holds it, into the levels.
+    void hearSpectrum();
     // Traces the newest sample that has come back, unless it is the picture
     // (and outline mode) traced last.
     void traceLandedSample();
@@ -88,12 +99,18 @@ private:
     // The particle program's own uniforms, after the parameters' slots.
     static constexpr std::size_t particleScaleSlot = skeinflyparameters::count;
     static constexpr std::size_t particleResolutionSlot = skeinflyparameters::count + 1;
+    static constexpr std::size_t particlePulseSlot = skeinflyparameters::count + 2;
+    static constexpr std::size_t particleSpectrumSlot = skeinflyparameters::count + 3;
 
     std::uint64_t capturesRun = 0;
     std::uint64_t tracesRun = 0;
     bool sampleTraced = false;
     bool tracedSingleShape = false;
     MotionValues motion;
+    BeatFollower beatFollower;
+    SpectrumLevels spectrumLevels;
+    // "Beat pulse" times the beat's pulse, for this frame's particles.
+    float pulseNow = 0.0f;
     bool lastSingleShape = false;
     bool firstFrame = true;
     ShaderProgram particleShader;

@@ -3,6 +3,7 @@
 #include "ModuleInfo.h"
 #include "SkeinflyEffect.h"
 #include "SkeinflyIdentity.h"
+#include "SkeinflyThumbnail.h"
 
 #include <new>
 
@@ -20,5 +21,6 @@ FFResult createInstance(FFGLInstance** instance)
 
 const ModuleInfo pluginInfo(createInstance, identity::uniqueID, identity::name, identity::apiMajor, identity::apiMinor,
                             identity::pluginMajor, identity::pluginMinor, identity::type, identity::description,
-                            identity::about);
+                            identity::about,
+                            {SkeinflyThumbnail::width, SkeinflyThumbnail::height, &SkeinflyThumbnail::draw});
 } // namespace

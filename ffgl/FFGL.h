@@ -1,4 +1,5 @@
-// FFGL 2.1 types, function codes and records as a host passes them.
+// FFGL 2.1 types, function codes and records as a host passes them, with
+// the 2.2 additions a module may answer (parameter groups and labels).
 // Layouts follow the standard: unsigned 32-bit fields with the platform's
 // natural alignment, so a pointer or 64-bit value after a 32-bit field sits
 // at offset 8.
@@ -74,6 +75,8 @@ enum FFFunctionCode : FFUInt32
     FF_GET_FILE_PARAMETER_EXTENSION = 44,
     FF_GET_PARAMETER_VISIBILITY = 45,
     FF_GET_PARAMETER_EVENTS = 46,
+    FF_GET_PARAMETER_GROUP = 50,
+    FF_GET_PARAMETER_DISPLAY_NAME = 51,
 };
 
 // Capability numbers of code 10.
@@ -97,6 +100,7 @@ enum FFParameterType : FFUInt32
     FF_TYPE_EVENT = 1,
     FF_TYPE_STANDARD = 10,
     FF_TYPE_OPTION = 11,
+    FF_TYPE_BUFFER = 12,
     FF_TYPE_FILE = 14,
     FF_TYPE_TEXT = 100,
     FF_TYPE_HUE = 200,
@@ -105,7 +109,10 @@ enum FFParameterType : FFUInt32
     FF_TYPE_ALPHA = 203,
 };
 
+// Code 32: what a parameter's elements carry. A buffer of usage FFT holds
+// the host's audio spectrum, one magnitude per element, low to high.
 constexpr FFUInt32 FF_USAGE_STANDARD = 0;
+constexpr FFUInt32 FF_USAGE_FFT = 1;
 
 struct FFGLViewportStruct
 {
@@ -182,6 +189,20 @@ struct SetHostinfoStruct
     const char* version;
 };
 
+// Where codes 50 and 51 copy a text: at most maxToWrite bytes to address,
+// with no terminating zero (the host clears its buffer first).
+struct StringBufferStruct
+{
+    char* address;
+    FFUInt32 maxToWrite;
+};
+
+struct GetParameterTextStruct
+{
+    FFUInt32 parameterNumber;
+    StringBufferStruct stringBuffer;
+};
+
 struct GetRangeStruct
 {
     FFUInt32 parameterNumber;
@@ -221,6 +242,8 @@ static_assert(offsetof(SetParameterStruct, NewParameterValue) == 8, "set paramet
 static_assert(offsetof(SetParameterElementValueStruct, NewParameterValue) == 8, "element value layout");
 static_assert(offsetof(GetThumbnailStruct, rgbaPixelBuffer) == 8, "thumbnail layout");
 static_assert(offsetof(ParamEventStruct, eventFlags) == 8, "event layout");
+static_assert(offsetof(GetParameterTextStruct, stringBuffer) == 8, "parameter text layout");
+static_assert(offsetof(StringBufferStruct, maxToWrite) == 8, "string buffer layout");
 static_assert(offsetof(GetParamEventsStruct, events) == 8, "events layout");
 static_assert(offsetof(PluginInfoStruct, PluginName) == 12, "info layout");
 static_assert(offsetof(PluginInfoStruct, PluginType) == 28, "info layout");

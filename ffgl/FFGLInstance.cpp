@@ -1,5 +1,6 @@
 #include "FFGLInstance.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace
@@ -48,6 +49,17 @@ FFResult FFGLInstance::SetFloatParameter(unsigned int, float)
 FFResult FFGLInstance::SetTextParameter(unsigned int, const char*)
 {
     return FF_FAIL;
+}
+
+FFResult FFGLInstance::SetParameterElementValue(unsigned int index, unsigned int element, float value)
+{
+    ParameterInfo* info = FindParamInfo(index);
+    if (info == nullptr || element >= info->elements.size())
+        return FF_FAIL;
+    if (info->type == FF_TYPE_BUFFER && !std::isfinite(value))
+        value = 0.0f;
+    info->elements[element].value = value;
+    return FF_SUCCESS;
 }
 
 float FFGLInstance::GetFloatParameter(unsigned int)

@@ -17,6 +17,10 @@ public:
     virtual const char* GetParameterDisplay(unsigned int index);
     virtual FFResult SetFloatParameter(unsigned int index, float value);
     virtual FFResult SetTextParameter(unsigned int index, const char* value);
+    // Code 37: one element of a parameter's own record. Fails for an
+    // unknown parameter or element; a buffer keeps a value that is not a
+    // finite number as 0, so that nothing reading it meets NaN.
+    virtual FFResult SetParameterElementValue(unsigned int index, unsigned int element, float value);
     virtual float GetFloatParameter(unsigned int index);
     virtual char* GetTextParameter(unsigned int index);
     virtual FFResult ProcessOpenGL(ProcessOpenGLStruct* frame);

@@ -17,9 +17,9 @@ template <std::size_t N> void copyFixed(char (&field)[N], const char* source)
 
 ModuleInfo::ModuleInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
                        FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
-                       const char* descriptionText, const char* aboutText)
+                       const char* descriptionText, const char* aboutText, ThumbnailSource thumbnailSource)
     : description(descriptionText != nullptr ? descriptionText : ""), about(aboutText != nullptr ? aboutText : ""),
-      factory(createInstance)
+      factory(createInstance), thumbnail(thumbnailSource)
 {
     info.APIMajorVersion = apiMajor;
     info.APIMinorVersion = apiMinor;

@@ -10,12 +10,22 @@ class FFGLInstance;
 
 using FFCreateInstance = FFResult (*)(FFGLInstance** instance);
 
+// The picture a host shows for the module in its browser (code 42): its
+// natural size, and a drawing at any size into width x height words
+// 0xRRGGBBAA, rows from the top. No draw: the module offers none.
+struct ThumbnailSource
+{
+    FFUInt32 width = 0;
+    FFUInt32 height = 0;
+    void (*draw)(FFUInt32 width, FFUInt32 height, FFUInt32* words) = nullptr;
+};
+
 class ModuleInfo
 {
 public:
     ModuleInfo(FFCreateInstance createInstance, const char* uniqueID, const char* name, FFUInt32 apiMajor,
                FFUInt32 apiMinor, FFUInt32 pluginMajor, FFUInt32 pluginMinor, FFUInt32 pluginType,
-               const char* description, const char* about);
+               const char* description, const char* about, ThumbnailSource thumbnail = {});
     ~ModuleInfo();
     ModuleInfo(const ModuleInfo&) = delete;
     ModuleInfo& operator=(const ModuleInfo&) = delete;
@@ -23,6 +33,7 @@ public:
     const PluginInfoStruct* GetPluginInfo() const { return &info; }
     const PluginExtendedInfoStruct* GetPluginExtendedInfo() const { return &extendedInfo; }
     FFCreateInstance GetFactory() const { return factory; }
+    ThumbnailSource GetThumbnail() const { return thumbnail; }
 
     // The record that module load registered, or null.
     static const ModuleInfo* Registered();
@@ -33,4 +44,5 @@ private:
     std::string description;
     std::string about;
     FFCreateInstance factory;
+    ThumbnailSource thumbnail;
 };

@@ -28,8 +28,15 @@ enum class UniformWriter
 
 struct ParameterDefinition
 {
-    // The whole host name; a host is told its first 16 bytes.
+    // The whole host name; a host is told its first 16 bytes. Hosts store
+    // compositions by it, so it never changes once published.
     const char* name;
+    // What a host that knows labels shows instead of the name; "" shows the
+    // name.
+    const char* label;
+    // The section a host files the parameter under; consecutive parameters
+    // of one group form one section, so the table's order decides.
+    const char* group;
     FFUInt32 type;
     // A host is told a standard parameter's default limited to 0..1; the
     // instance's own value starts unlimited (an option's at 0.0, until the
@@ -38,11 +45,14 @@ struct ParameterDefinition
     // "" feeds no uniform.
     const char* uniform = "";
     UniformWriter writer = UniformWriter::parameterWalk;
-    // An option's elements, in element order.
+    // An option's elements, in element order. A buffer has elementCount
+    // elements and no names (elements null).
     const OptionElement* elements = nullptr;
     std::size_t elementCount = 0;
     // The top of the range a host is told (the bottom is 0). A parameter
     // whose meaningful values reach past 1 says so here, so that its default
     // lies inside the range every host checks values against.
     float maximum = 1.0f;
+    // What a buffer's elements carry (FF_USAGE_FFT: the host's spectrum).
+    FFUInt32 usage = FF_USAGE_STANDARD;
 };

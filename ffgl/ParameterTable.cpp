@@ -32,7 +32,8 @@ FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definitio
     info.ID = static_cast<FFUInt32>(paramInfos.size());
     copyName(info.name, definition.name);
     info.type = definition.type;
-    // Every record has one element; an option one per choice.
+    // Every record has one element; an option one per choice, a buffer one
+    // per value it holds (all 0 until the host sets them).
     if (definition.type == FF_TYPE_OPTION)
     {
         info.elements.resize(definition.elementCount);
@@ -40,10 +41,17 @@ FFUInt32 ParameterTable::addParameterRecord(const ParameterDefinition& definitio
             info.elements[k] = {definition.elements[k].name != nullptr ? definition.elements[k].name : "",
                                 definition.elements[k].value};
     }
+    else if (definition.type == FF_TYPE_BUFFER)
+    {
+        info.elements.resize(definition.elementCount);
+    }
     else
     {
         info.elements.resize(1);
     }
+    info.usage = definition.usage;
+    info.group = definition.group != nullptr ? definition.group : "";
+    info.label = definition.label != nullptr ? definition.label : "";
     info.maximum = definition.maximum;
     info.defaultValue = definition.type == FF_TYPE_STANDARD
                             ? std::clamp(definition.defaultValue, 0.0f, definition.maximum)

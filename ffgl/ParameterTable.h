@@ -25,6 +25,8 @@ public:
         FFUInt32 type = FF_TYPE_STANDARD;
         std::vector<ParameterElement> elements;
         FFUInt32 usage = FF_USAGE_STANDARD;
+        std::string group;
+        std::string label;
         bool visible = true;
         float minimum = 0.0f;
         float maximum = 1.0f;

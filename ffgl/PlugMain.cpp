@@ -1,4 +1,4 @@
-// The module's one entry point: every FFGL 2.1 function code a host sends
+// The module's one entry point: every FFGL function code a host sends
 // ends here. Nothing may throw or crash across this boundary: an exception
 // that OpenCV, JUCE or the standard library throws inside a call would
 // unwind into the host and end its process, so plugMain catches it, logs
@@ -17,6 +17,7 @@
 #include "GLLoader.h"
 #include "ModuleInfo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -134,11 +135,32 @@ FFMixed shortName(FFUInt32, FFMixed, FFGLInstance*)
     return pointerResult(proto != nullptr ? proto->GetShortName() : nullptr);
 }
 
+// Without pixels the host asks for the size; with them it gets the picture
+// at the size it names, within reason (a huge size would keep the host
+// waiting on a call it makes while browsing).
 FFMixed thumbnail(FFUInt32, FFMixed input, FFGLInstance*)
 {
-    if (auto* request = static_cast<GetThumbnailStruct*>(input.PointerValue))
+    auto* request = static_cast<GetThumbnailStruct*>(input.PointerValue);
+    if (request == nullptr)
+        return result(FF_FAIL);
+    const ModuleInfo* info = ModuleInfo::Registered();
+    const ThumbnailSource source = info != nullptr ? info->GetThumbnail() : ThumbnailSource{};
+    if (source.draw == nullptr)
+    {
         request->width = request->height = 0;
-    return result(FF_FAIL);
+        return result(FF_FAIL);
+    }
+    if (request->rgbaPixelBuffer == nullptr)
+    {
+        request->width = source.width;
+        request->height = source.height;
+        return result(FF_SUCCESS);
+    }
+    constexpr FFUInt32 largest = 1024;
+    if (request->width == 0 || request->height == 0 || request->width > largest || request->height > largest)
+        return result(FF_FAIL);
+    source.draw(request->width, request->height, static_cast<FFUInt32*>(request->rgbaPixelBuffer));
+    return result(FF_SUCCESS);
 }
 
 // ---- Parameter queries, answered by the prototype ----
@@ -216,6 +238,26 @@ FFMixed fileExtension(FFUInt32, FFMixed input, FFGLInstance*)
     if (info == nullptr || request->ExtensionNumber >= info->fileExtensions.size())
         return pointerResult(nullptr);
     return pointerResult(info->fileExtensions[request->ExtensionNumber].c_str());
+}
+
+// Codes 50 and 51: a parameter's group, from the module's records, or its
+// label, from the instance's (a label may differ per instance), copied as
+// the host asks: at most maxToWrite bytes and no terminating zero. An empty
+// text copies nothing and succeeds: the host shows no group, or the name.
+FFMixed parameterText(FFUInt32 code, FFMixed input, FFGLInstance* instance)
+{
+    const auto* request = static_cast<const GetParameterTextStruct*>(input.PointerValue);
+    if (request == nullptr || request->stringBuffer.address == nullptr || request->stringBuffer.maxToWrite == 0)
+        return result(FF_FAIL);
+    const bool wantsGroup = code == FF_GET_PARAMETER_GROUP;
+    FFGLInstance* owner = wantsGroup ? getPrototype() : instance;
+    const auto* info = owner != nullptr ? owner->FindParamInfo(request->parameterNumber) : nullptr;
+    if (info == nullptr)
+        return result(FF_FAIL);
+    const std::string& text = wantsGroup ? info->group : info->label;
+    const std::size_t count = std::min<std::size_t>(text.size(), request->stringBuffer.maxToWrite);
+    std::memcpy(request->stringBuffer.address, text.data(), count);
+    return result(FF_SUCCESS);
 }
 
 // An instance's own visibility when the host names one, else the prototype's.
@@ -360,11 +402,10 @@ FFMixed getParameter(FFUInt32, FFMixed input, FFGLInstance* instance)
 FFMixed setElementValue(FFUInt32, FFMixed input, FFGLInstance* instance)
 {
     const auto* request = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
-    auto* info = request != nullptr ? instance->FindParamInfo(request->ParameterNumber) : nullptr;
-    if (info == nullptr || request->ElementNumber >= info->elements.size())
+    if (request == nullptr)
         return result(FF_FAIL);
-    info->elements[request->ElementNumber].value = request->NewParameterValue;
-    return result(FF_SUCCESS);
+    return result(instance->SetParameterElementValue(request->ParameterNumber, request->ElementNumber,
+                                                     request->NewParameterValue));
 }
 
 // With no event array the host asks how many parameters have events pending;
@@ -501,6 +542,8 @@ constexpr CodeEntry codeTable[] = {
     {FF_GET_FILE_PARAMETER_EXTENSION,        Needs::module,     Fails::withNull, fileExtension},
     {FF_GET_PARAMETER_VISIBILITY,            Needs::module,     Fails::withFail, parameterVisibility},
     {FF_GET_PARAMETER_EVENTS,                Needs::instance,   Fails::withFail, parameterEvents},
+    {FF_GET_PARAMETER_GROUP,                 Needs::module,     Fails::withFail, parameterText},
+    {FF_GET_PARAMETER_DISPLAY_NAME,          Needs::instance,   Fails::withFail, parameterText},
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "HsbColour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,4 +35,12 @@ std::array<float, 3> HsbColour::toRgb(int h, double saturation, double brightnes
     else
         r = c, g = 0.0, b = x;
     return {static_cast<float>(r + m), static_cast<float>(g + m), static_cast<float>(b + m)};
+}
+
+std::array<float, 3> HsbColour::drawn(float hueValue, double saturation, double brightness)
+{
+    std::array<float, 3> rgb = toRgb(hueDegrees(hueValue), saturation, brightness);
+    for (float& component : rgb)
+        component = std::clamp(component, 0.0f, 1.0f);
+    return rgb;
 }

@@ -16,4 +16,9 @@ public:
     // Hue in degrees, saturation and brightness to red, green, blue; nothing
     // is limited, so values above 1 give components outside 0..1.
     static std::array<float, 3> toRgb(int hueDegrees, double saturation, double brightness);
+
+    // The colour the particle program draws from a group's members (hue
+    // value, saturation, brightness): the conversion, then each component
+    // clipped to 0..1.
+    static std::array<float, 3> drawn(float hueValue, double saturation, double brightness);
 };

@@ -48,3 +48,10 @@ void UniformMap::setVec2(std::size_t slot, float x, float y) const
     if (at != none)
         glUniform2f(at, x, y);
 }
+
+void UniformMap::setFloats(std::size_t slot, const float* values, GLsizei count) const
+{
+    const GLint at = location(slot);
+    if (at != none)
+        glUniform1fv(at, count, values);
+}

@@ -34,6 +34,9 @@ public:
     // Writes into the current program, which must be this map's.
     void setFloat(std::size_t slot, float value) const;
     void setVec2(std::size_t slot, float x, float y) const;
+    // An array of count floats, from its first element (the slot's name
+    // without an index).
+    void setFloats(std::size_t slot, const float* values, GLsizei count) const;
 
 private:
     std::vector<std::string> uniformNames;

@@ -2,8 +2,30 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+namespace
+{
+// Element e of count, from spectrum bands spread evenly over the elements.
+float elementValue(const std::vector<float>& bands, FFUInt32 e, FFUInt32 count)
+{
+    const std::size_t size = bands.size();
+    const std::size_t first = static_cast<std::size_t>(e) * size / count;
+    const std::size_t last = std::max(first + 1, static_cast<std::size_t>(e + 1) * size / count);
+    float sum = 0.0f;
+    for (std::size_t b = first; b < last; ++b)
+        sum += bands[b];
+    return sum / static_cast<float>(last - first);
+}
+
+// A buffer whose elements a host fills with its audio spectrum.
+bool takesSpectrum(const LoadedModule::Parameter& p)
+{
+    return p.type == FF_TYPE_BUFFER && p.usage == FF_USAGE_FFT && p.elementCount > 0;
+}
+} // namespace
 
 EffectInstance::EffectInstance(const HostedModule& module, std::string name, std::string version)
     : hosted(module), hostName(std::move(name)), hostVersion(std::move(version))
@@ -52,6 +74,8 @@ bool EffectInstance::instantiate(std::string& error)
     module.setHostInfo(instance, hostName.c_str(), hostVersion.c_str());
     // The host attaches the instance to its output, whose size it confirms.
     module.resize(instance, width, height);
+    if (sampleRate > 0)
+        module.setSampleRate(instance, sampleRate);
     return true;
 }
 
@@ -117,6 +141,30 @@ FFUInt32 EffectInstance::setTime(double seconds) const
     return hosted.module().setTime(instance, seconds);
 }
 
+void EffectInstance::setSampleRate(FFUInt32 hertz)
+{
+    sampleRate = hertz;
+    if (instance != nullptr)
+        hosted.module().setSampleRate(instance, hertz);
+}
+
+void EffectInstance::hear(const AudioFrame& audio) const
+{
+    if (instance == nullptr)
+        return;
+    const LoadedModule& module = hosted.module();
+    if (!audio.spectrum.empty())
+        for (const auto& p : hosted.parameters())
+            if (takesSpectrum(p))
+                for (FFUInt32 e = 0; e < p.elementCount; ++e)
+                    module.setElement(instance, p.index, e,
+                                      p.elementCount == audio.spectrum.size()
+                                          ? audio.spectrum[e]
+                                          : elementValue(audio.spectrum, e, p.elementCount));
+    if (audio.beat)
+        module.setBeat(instance, audio.bpm, audio.barPhase);
+}
+
 FFUInt32 EffectInstance::processFrame() const
 {
     // The host's framebuffer bound with the viewport at its size: the state
@@ -126,7 +174,7 @@ FFUInt32 EffectInstance::processFrame() const
 }
 
 bool EffectInstance::renderFrame(const std::vector<std::pair<FFUInt32, float>>& changes, double seconds,
-                                 double& milliseconds, std::string& error, Bracket* bracket)
+                                 double& milliseconds, std::string& error, Bracket* bracket, const AudioFrame* audio)
 {
     milliseconds = 0.0;
     if (instance == nullptr)
@@ -139,6 +187,8 @@ bool EffectInstance::renderFrame(const std::vector<std::pair<FFUInt32, float>>& 
         module.setParameter(instance, index, value);
     if (hosted.usesTime())
         setTime(seconds);
+    if (audio != nullptr)
+        hear(*audio);
 
     framebuffer.bind();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

@@ -1,12 +1,14 @@
 // One effect instance as a host drives it: its input texture, the host's
 // framebuffer it draws into, and the calls a host makes around it:
-// instantiate (code 18) with host info (39) and the output size (23), the
-// picture upload, per frame the parameter values (8), the time (20) and
+// instantiate (code 18) with host info (39), the output size (23) and, with
+// sound, its sample rate (40), the picture upload, per frame the parameter
+// values (8), the time (20), the audio spectrum (37) and the beat (38) and
 // code 17, the read-back of what it drew, and release (19). Every GL call
 // needs the host's context current; the module must stay open while the
 // instance lives.
 #pragma once
 
+#include "AudioFrame.h"
 #include "HostFramebuffer.h"
 #include "HostedModule.h"
 #include "InputTexture.h"
@@ -71,16 +73,25 @@ public:
     float parameter(FFUInt32 index) const;
     // Code 20: the host's time in seconds.
     FFUInt32 setTime(double seconds) const;
+    // Code 40 now and after every instantiation: the rate of the sound the
+    // host analyses.
+    void setSampleRate(FFUInt32 hertz);
+    // The frame's audio as a VJ host hands it: the spectrum element by
+    // element into each buffer parameter of usage FFT (code 37; a buffer of
+    // another length than the spectrum takes the mean of the bands each
+    // element covers), then the beat (code 38).
+    void hear(const AudioFrame& audio) const;
 
     // The framebuffer bound, then code 17 alone with this instance's input:
     // what benchmarks time and allocation counts watch.
     FFUInt32 processFrame() const;
     // A host's whole frame: the changed values, the time (when the module
-    // uses it), the framebuffer bound and cleared, code 17. milliseconds:
+    // uses it), the audio (when the host has some), the framebuffer bound
+    // and cleared, code 17. milliseconds:
     // code 17 until its GPU work has finished. False with error set when
     // code 17 fails. Leaves no framebuffer bound and no GL error pending.
     bool renderFrame(const std::vector<std::pair<FFUInt32, float>>& changes, double seconds, double& milliseconds,
-                     std::string& error, Bracket* bracket = nullptr);
+                     std::string& error, Bracket* bracket = nullptr, const AudioFrame* audio = nullptr);
     // The framebuffer as 8-bit BGR, top row first.
     cv::Mat readOutput() const;
 
@@ -98,4 +109,5 @@ private:
     InputTexture inputTexture;
     HostFramebuffer framebuffer;
     cv::Size output;
+    FFUInt32 sampleRate = 0; // 0: the host has no sound
 };

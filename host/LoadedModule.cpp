@@ -68,6 +68,8 @@ std::string LoadedModule::typeName(FFUInt32 type)
         return "standard";
     case FF_TYPE_OPTION:
         return "option";
+    case FF_TYPE_BUFFER:
+        return "buffer";
     case FF_TYPE_FILE:
         return "file";
     case FF_TYPE_TEXT:
@@ -82,6 +84,19 @@ std::string LoadedModule::typeName(FFUInt32 type)
         return "alpha";
     default:
         return "type " + std::to_string(type);
+    }
+}
+
+std::string LoadedModule::usageName(FFUInt32 usage)
+{
+    switch (usage)
+    {
+    case FF_USAGE_STANDARD:
+        return "standard";
+    case FF_USAGE_FFT:
+        return "fft";
+    default:
+        return "usage " + std::to_string(usage);
     }
 }
 
@@ -119,10 +134,13 @@ std::vector<LoadedModule::Parameter> LoadedModule::parameters() const
             p.name = fieldText(name, 16);
         p.defaultValue = floatFromBits(callUInt(FF_GET_PARAMETER_DEFAULT, i));
         p.type = callUInt(FF_GET_PARAMETER_TYPE, i);
+        const FFUInt32 elements = callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, i);
+        p.elementCount = elements != FF_FAIL ? elements : 0;
+        const FFUInt32 usage = callUInt(FF_GET_PARAMETER_USAGE, i);
+        p.usage = usage != FF_FAIL ? usage : FF_USAGE_STANDARD;
         if (p.type == FF_TYPE_OPTION)
         {
-            const FFUInt32 elements = callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, i);
-            for (FFUInt32 e = 0; elements != FF_FAIL && e < elements; ++e)
+            for (FFUInt32 e = 0; e < p.elementCount; ++e)
             {
                 GetParameterElementNameStruct request{i, e};
                 const auto* name = static_cast<const char*>(
@@ -139,9 +157,45 @@ std::vector<LoadedModule::Parameter> LoadedModule::parameters() const
         }
         // Null instance: the answer comes from the module's own records.
         p.visible = callUInt(FF_GET_PARAMETER_VISIBILITY, i) != 0;
+        p.group = parameterText(FF_GET_PARAMETER_GROUP, i, nullptr);
         result.push_back(std::move(p));
     }
     return result;
+}
+
+std::string LoadedModule::parameterText(FFUInt32 code, FFUInt32 index, FFInstanceID instance) const
+{
+    // Cleared first: the module writes no terminating zero.
+    char text[256] = {};
+    GetParameterTextStruct request{index, {text, sizeof text - 1}};
+    if (callPointer(code, &request, instance) != FF_SUCCESS)
+        return "";
+    return fieldText(text, sizeof text);
+}
+
+void LoadedModule::readLabels(FFInstanceID instance, std::vector<Parameter>& parameters) const
+{
+    for (auto& p : parameters)
+        p.label = parameterText(FF_GET_PARAMETER_DISPLAY_NAME, p.index, instance);
+}
+
+bool LoadedModule::thumbnailSize(FFUInt32& width, FFUInt32& height) const
+{
+    GetThumbnailStruct request{0, 0, nullptr};
+    if (callPointer(FF_GET_THUMBNAIL, &request) != FF_SUCCESS || request.width == 0 || request.height == 0)
+        return false;
+    width = request.width;
+    height = request.height;
+    return true;
+}
+
+std::vector<FFUInt32> LoadedModule::thumbnail(FFUInt32 width, FFUInt32 height) const
+{
+    std::vector<FFUInt32> words(static_cast<std::size_t>(width) * height);
+    GetThumbnailStruct request{width, height, words.data()};
+    if (words.empty() || callPointer(FF_GET_THUMBNAIL, &request) != FF_SUCCESS)
+        return {};
+    return words;
 }
 
 FFUInt32 LoadedModule::initialise() const
@@ -189,6 +243,23 @@ float LoadedModule::getParameter(FFInstanceID instance, FFUInt32 index) const
 FFUInt32 LoadedModule::setTime(FFInstanceID instance, double seconds) const
 {
     return callPointer(FF_SET_TIME, &seconds, instance);
+}
+
+FFUInt32 LoadedModule::setElement(FFInstanceID instance, FFUInt32 index, FFUInt32 element, float value) const
+{
+    SetParameterElementValueStruct request{index, element, value};
+    return callPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &request, instance);
+}
+
+FFUInt32 LoadedModule::setBeat(FFInstanceID instance, float bpm, float barPhase) const
+{
+    SetBeatinfoStruct request{bpm, barPhase};
+    return callPointer(FF_SET_BEATINFO, &request, instance);
+}
+
+FFUInt32 LoadedModule::setSampleRate(FFInstanceID instance, FFUInt32 hertz) const
+{
+    return callUInt(FF_SET_SAMPLERATE, hertz, instance);
 }
 
 FFUInt32 LoadedModule::setHostInfo(FFInstanceID instance, const char* name, const char* version) const

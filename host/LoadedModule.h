@@ -1,4 +1,4 @@
-// An FFGL 2.1 module as a host sees it: loaded by the system's loader,
+// An FFGL module as a host sees it: loaded by the system's loader,
 // reached only through its plugMain. Typed wrappers for the codes a host
 // sends.
 #pragma once
@@ -6,6 +6,7 @@
 #include "FFGL.h"
 #include "ModuleLibrary.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,28 @@ public:
         float maximum = 1.0f;
         std::vector<std::pair<std::string, float>> elements; // option parameters only
         bool visible = true;
+        // What the elements carry (code 32) and how many there are (code
+        // 31): a buffer's count of values, an option's of choices, else 1.
+        FFUInt32 usage = FF_USAGE_STANDARD;
+        FFUInt32 elementCount = 1;
+        // The section a host shows it in (code 50); "" for none.
+        std::string group;
+        // What a host shows instead of the name (code 51); "" shows the
+        // name. Unknown until read from an instance (readLabels).
+        std::optional<std::string> label;
     };
-    // Parameter queries 4, 5, 6, 15, 31, 35, 36, 41 and 45, in that order.
+    // Parameter queries 4, 5, 6, 15, 31, 32, 35, 36, 41, 45 and 50, in that
+    // order.
     std::vector<Parameter> parameters() const;
+    // Code 51 for each parameter: labels are an instance's to answer.
+    void readLabels(FFInstanceID instance, std::vector<Parameter>& parameters) const;
+
+    // Code 42: the size of the picture the module offers for a host's
+    // browser; false when it offers none.
+    bool thumbnailSize(FFUInt32& width, FFUInt32& height) const;
+    // The picture at that size, words 0xRRGGBBAA, rows from the top; empty
+    // when the module draws none.
+    std::vector<FFUInt32> thumbnail(FFUInt32 width, FFUInt32 height) const;
 
     // Code 34 (initialise) and code 2 (deinitialise), the first and last
     // module-level calls of a host session.
@@ -57,6 +77,12 @@ public:
     FFUInt32 setParameter(FFInstanceID instance, FFUInt32 index, float value) const;
     float getParameter(FFInstanceID instance, FFUInt32 index) const;
     FFUInt32 setTime(FFInstanceID instance, double seconds) const;
+    // Code 37: one element of a buffer parameter.
+    FFUInt32 setElement(FFInstanceID instance, FFUInt32 index, FFUInt32 element, float value) const;
+    // Code 38: the host's tempo and where it is in the bar, in [0, 1).
+    FFUInt32 setBeat(FFInstanceID instance, float bpm, float barPhase) const;
+    // Code 40: the sample rate of the sound the host analyses, in Hz.
+    FFUInt32 setSampleRate(FFInstanceID instance, FFUInt32 hertz) const;
     // Code 39; the texts must outlive the call only (the module copies them).
     FFUInt32 setHostInfo(FFInstanceID instance, const char* name, const char* version) const;
     FFUInt32 resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const;
@@ -73,12 +99,18 @@ public:
 
     // "standard", "option", "hue", ... for an FFGL parameter type code.
     static std::string typeName(FFUInt32 type);
+    // "standard" or "fft" for a parameter usage code.
+    static std::string usageName(FFUInt32 usage);
     // "effect", "source", "mixer" for a plug-in type.
     static std::string pluginTypeName(FFUInt32 type);
     // Fixed-width, possibly unterminated text field of an FFGL record.
     static std::string fieldText(const char* field, std::size_t width);
 
 private:
+    // Code 50 or 51 for one parameter: the text the module copied, "" when
+    // it answers failure.
+    std::string parameterText(FFUInt32 code, FFUInt32 index, FFInstanceID instance) const;
+
     ModuleLibrary library;
     FFPlugMainFunc plugMain = nullptr;
     std::string lastError;

@@ -76,7 +76,7 @@ std::string number(double value)
 
 bool ParameterValue::carriesNumber(const LoadedModule::Parameter& parameter)
 {
-    return parameter.type != FF_TYPE_TEXT && parameter.type != FF_TYPE_FILE;
+    return parameter.type != FF_TYPE_TEXT && parameter.type != FF_TYPE_FILE && parameter.type != FF_TYPE_BUFFER;
 }
 
 bool ParameterValue::check(const LoadedModule::Parameter& parameter, double value, std::string& error)

@@ -40,6 +40,7 @@ public:
     static std::string closest(const std::string& text, const std::vector<std::string>& candidates);
 
     // Whether the parameter holds a number at all (text and file parameters
-    // do not).
+    // do not, nor does a buffer: its values are its elements, which the host
+    // sets from what it analyses).
     static bool carriesNumber(const LoadedModule::Parameter& parameter);
 };

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   binutils dpkg-dev unzip
   libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libaubio-dev libpulse-dev
 )
 
 missing=()

@@ -23,6 +23,7 @@
 layout(points) in;
 layout(triangle_strip, max_vertices = 12) out;
 in vec4 vMotion[];
+in float vPlace[];
 out vec2 local;
 flat out vec4 shape; // stretch, trail length, trail width, edge softness
 flat out vec4 look;  // trail strength, glow amount, glow radius, opacity
@@ -30,6 +31,10 @@ flat out vec3 headTint;
 flat out vec3 tailTint;
 uniform float speedfactor, totalFade, taleSize, tale, a, b, scale;
 uniform float c1r, c1g, c1b, c2r, c2g, c2b, c3r, c3g, c3b;
+// The music: "Audio amount", the spectrum's levels (0..1, lowest band first)
+// and the beat's pulse (0..1). At 0 each leaves the particle as it was.
+uniform float audioAmount, pulse;
+uniform float spectrum[64];
 // The viewport in pixels. Without it the pixel size is unknown, and so is
 // the fragment stage's anti-aliasing width: the particle gets the whole box.
 uniform vec2 resolution;
@@ -60,6 +65,17 @@ vec3 palette(float v)
     vec3 q = clamp(vec3(c2r, c2g, c2b), 0.0, 1.0);
     vec3 s = clamp(vec3(c3r, c3g, c3b), 0.0, 1.0);
     return v < 0.5 ? mix(p, q, v * 2.0) : mix(q, s, v * 2.0 - 1.0);
+}
+
+// The level of the band at a place along a path. The bands spread over the
+// path by octaves (band 0 at its start, band 63 at its end, each octave an
+// equal share), as the ear hears them: music's busy low and middle bands
+// then take most of the outline instead of its first tenth.
+float heardAt(float place)
+{
+    float band = exp2(6.0 * clamp(place, 0.0, 1.0)) - 1.0;
+    int low = clamp(int(band), 0, 63);
+    return mix(spectrum[low], spectrum[min(low + 1, 63)], clamp(band - float(low), 0.0, 1.0));
 }
 
 // Outputs are undefined after EmitVertex: every vertex writes all of them.
@@ -121,11 +137,26 @@ void main()
     vec4 m = vMotion[0];
     vec2 p = gl_in[0].gl_Position.xy;
     float fade = clamp(totalFade, 0.0, 1.0) * (1.0 - 0.35 * smoothstep(0.1, 0.6, m.y));
+    // The sound: a particle shows its band's level, dimmer and smaller where
+    // its band is quiet, so that the outlines become a spectrum.
+    float sound = clamp(audioAmount, 0.0, 1.0);
+    float heard = 1.0;
+    if (sound > 0.0)
+    {
+        heard = mix(1.0, heardAt(vPlace[0]), sound);
+        fade *= heard;
+    }
     if (any(isnan(m)) || any(isinf(m)) || any(isnan(p)) || any(isinf(p)) || !(fade > 0.0))
         return;
     float v = clamp(m.w, 0.0, 1.0);
     // A few pixels at 720 lines for Scale 0.35, varied per particle.
     float r = 0.015 * clamp(scale, 0.0, 4.0) * (0.75 + 0.5 * fract(v * 13.7));
+    if (sound > 0.0)
+        r *= 0.5 + 0.5 * heard;
+    // The beat: the whole swarm swells and whitens as each beat begins.
+    float beat = clamp(pulse, 0.0, 1.0);
+    if (beat > 0.0)
+        r *= 1.0 + 0.8 * beat;
     if (!(r > 0.0))
         return;
     float stretch = min(max(m.z, 0.0) * 100.0 * max(speedfactor, 0.0) / r, 24.0);
@@ -144,6 +175,11 @@ void main()
     lookOut = vec4(clamp(tale * 1.25, 0.0, 1.0), glow, glowRadius, fade);
     headOut = palette(v);
     tailOut = palette(fract(v + 0.35));
+    if (beat > 0.0)
+    {
+        headOut = mix(headOut, vec3(1.0), 0.5 * beat);
+        tailOut = mix(tailOut, vec3(1.0), 0.5 * beat);
+    }
     vec2 heading = vec2(cos(m.x), sin(m.x));
     centre = p;
     along = heading * r;

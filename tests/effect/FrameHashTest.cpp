@@ -57,6 +57,8 @@ struct FrameCase
     const char* name;
     std::vector<Change> changes;
     std::uint64_t expected;
+    // The host also sends a beat and a loud spectrum every frame.
+    bool music = false;
 };
 
 // Coloured shapes on black, so that the channels, the threshold and the
@@ -105,6 +107,14 @@ protected:
             for (const auto& change : c.changes)
                 if (change.frame == f)
                     set(*effect, change.parameter, change.value);
+            if (c.music)
+            {
+                // A bar every ten frames: beats and a bar line pass.
+                effect->SetBeatInfo(600.0f, static_cast<float>(f % 10) / 10.0f);
+                for (unsigned band = 0; band < 64; ++band)
+                    effect->SetParameterElementValue(static_cast<unsigned>(param("Audio spectrum")), band,
+                                                     static_cast<float>(band % 5) * 0.5f);
+            }
             EXPECT_EQ(frame(*effect), FF_SUCCESS) << c.name;
             hash.add(readPixels(host.framebuffer(), width, height));
         }
@@ -117,6 +127,9 @@ TEST_F(FrameHashTest, InProcessFramesKeepTheirPixels)
     setPicture(shapes(width, height));
     const FrameCase cases[] = {
         {"defaults", {}, 0x308f556e45ac8b90ull},
+        // At their defaults the beat and sound options leave the frames as
+        // they were before there were any.
+        {"defaults with a beat and a spectrum sent", {}, 0x308f556e45ac8b90ull, true},
         {"additive blending", {{0, "Blend", 1.0f}}, 0xa40c20d522ca95c6ull},
         {"single shape on, then off", {{0, "Single Shape", 1.0f}, {6, "Single Shape", 0.0f}}, 0x02bbba5b128bd2feull},
         {"colours",
@@ -181,13 +194,16 @@ TEST_F(ModuleHashTest, ParameterAnswersAndPicturesKeepTheirBytes)
         answers.add(&p.minimum, sizeof p.minimum);
         answers.add(&p.maximum, sizeof p.maximum);
         answers.add(&p.visible, sizeof p.visible);
+        answers.add(p.group);
+        answers.add(&p.usage, sizeof p.usage);
+        answers.add(&p.elementCount, sizeof p.elementCount);
         for (const auto& [name, value] : p.elements)
         {
             answers.add(name);
             answers.add(&value, sizeof value);
         }
     }
-    EXPECT_EQ(answers.get(), 0x3ea64a9beb02ffffull) << "parameter answers: now " << hex(answers.get());
+    EXPECT_EQ(answers.get(), 0x319ae616fc1ac124ull) << "parameter answers: now " << hex(answers.get());
 
     HostFramebuffer host;
     ASSERT_TRUE(host.create(width, height));

@@ -177,6 +177,9 @@ TEST_F(PlugMainBoundary, EveryCodeAnswersItsFailureAndLogsOneLineWhenItsCallThro
     GetRangeStruct range{0, 0.0f, 0.0f};
     double time = 1.5;
     SetBeatinfoStruct beat{120.0f, 0.25f};
+    SetParameterElementValueStruct band{skeinflyparameters::idOf(SkeinflyParameter::audioSpectrum), 3, 0.5f};
+    char text[32] = {};
+    GetParameterTextStruct group{0, {text, sizeof text}};
     SetHostinfoStruct hostInfo{"Test host", "1.0"};
     FFGLTextureStruct texture = input.record();
     FFGLTextureStruct* textures[] = {&texture};
@@ -202,6 +205,7 @@ TEST_F(PlugMainBoundary, EveryCodeAnswersItsFailureAndLogsOneLineWhenItsCallThro
         {"extension count",          FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, Operation::construct,  index,                              false, Answer::fail},
         {"extension",                FF_GET_FILE_PARAMETER_EXTENSION, Operation::construct,       [&] { return pointer(&extension); },false, Answer::null},
         {"visibility, no instance",  FF_GET_PARAMETER_VISIBILITY,    Operation::construct,        index,                              false, Answer::fail},
+        {"group",                    FF_GET_PARAMETER_GROUP,         Operation::construct,        [&] { return pointer(&group); },    false, Answer::fail},
         {"instantiate, constructor", FF_INSTANTIATE_GL,              Operation::construct,        [&] { return pointer(&viewport); }, false, Answer::fail},
         // The prototype exists; the new instance's InitGL throws.
         {"instantiate, InitGL",      FF_INSTANTIATE_GL,              Operation::initGL,           [&] { return pointer(&viewport); }, false, Answer::fail},
@@ -216,6 +220,7 @@ TEST_F(PlugMainBoundary, EveryCodeAnswersItsFailureAndLogsOneLineWhenItsCallThro
         {"disconnect",               FF_DISCONNECT,                  Operation::disconnect,       none,                               true,  Answer::fail},
         {"resize",                   FF_RESIZE,                      Operation::resize,           [&] { return pointer(&viewport); }, true,  Answer::fail},
         {"beat info",                FF_SET_BEATINFO,                Operation::beatInfo,         [&] { return pointer(&beat); },     true,  Answer::fail},
+        {"set element value",        FF_SET_PARAMETER_ELEMENT_VALUE, Operation::elementValue,     [&] { return pointer(&band); },     true,  Answer::fail},
         {"host info",                FF_SET_HOSTINFO,                Operation::hostInfo,         [&] { return pointer(&hostInfo); }, true,  Answer::fail},
         {"sample rate",              FF_SET_SAMPLERATE,              Operation::sampleRate,       [] { return ffMixedFromUInt(48000); }, true, Answer::fail},
         {"deinstantiate",            FF_DEINSTANTIATE_GL,            Operation::deInitGL,         none,                               true,  Answer::fail},
@@ -276,7 +281,7 @@ TEST_F(PlugMainBoundary, EveryCodeAnswersItsFailureAndLogsOneLineWhenItsCallThro
                 instance = nullptr;
             }
             // The module answers as before.
-            EXPECT_EQ(call(FF_GET_NUM_PARAMETERS).UIntValue, 32u);
+            EXPECT_EQ(call(FF_GET_NUM_PARAMETERS).UIntValue, skeinflyparameters::count);
         }
     }
 }

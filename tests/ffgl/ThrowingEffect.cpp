@@ -75,6 +75,12 @@ void ThrowingEffect::SetBeatInfo(float bpm, float barPhase)
     SkeinflyEffect::SetBeatInfo(bpm, barPhase);
 }
 
+FFResult ThrowingEffect::SetParameterElementValue(unsigned int index, unsigned int element, float value)
+{
+    throwAt(Operation::elementValue);
+    return SkeinflyEffect::SetParameterElementValue(index, element, value);
+}
+
 void ThrowingEffect::SetHostInfo(const char* hostName, const char* hostVersion)
 {
     throwAt(Operation::hostInfo);

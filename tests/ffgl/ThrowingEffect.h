@@ -19,6 +19,7 @@ public:
         parameterDisplay,
         setFloat,
         getFloat,
+        elementValue,
         processFrame,
         setTime,
         beatInfo,
@@ -53,6 +54,7 @@ public:
     const char* GetParameterDisplay(unsigned int index) override;
     FFResult SetFloatParameter(unsigned int index, float value) override;
     float GetFloatParameter(unsigned int index) override;
+    FFResult SetParameterElementValue(unsigned int index, unsigned int element, float value) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* frame) override;
     FFResult SetTime(double time) override;
     void SetBeatInfo(float bpm, float barPhase) override;

@@ -26,7 +26,7 @@ public:
 
     int addParameter(const std::string& name, const std::string& uniform, FFUInt32 type, float defaultValue)
     {
-        return static_cast<int>(EffectBase::addParameter({keep(name), type, defaultValue, keep(uniform)}));
+        return static_cast<int>(EffectBase::addParameter({keep(name), "", "", type, defaultValue, keep(uniform)}));
     }
 
     int addOption(const char* name, float defaultValue, std::initializer_list<std::pair<const char*, float>> elements)
@@ -34,8 +34,8 @@ public:
         auto& kept = elementLists.emplace_back();
         for (const auto& [elementName, value] : elements)
             kept.push_back({keep(elementName), value});
-        return static_cast<int>(EffectBase::addParameter(
-            {keep(name), FF_TYPE_OPTION, defaultValue, "", UniformWriter::parameterWalk, kept.data(), kept.size()}));
+        return static_cast<int>(EffectBase::addParameter({keep(name), "", "", FF_TYPE_OPTION, defaultValue, "",
+                                                          UniformWriter::parameterWalk, kept.data(), kept.size()}));
     }
 
     // A colour group as an effect's table lists it: hue, saturation,

@@ -134,6 +134,7 @@ union Records
     SetHostinfoStruct host;
     GetRangeStruct range;
     GetThumbnailStruct thumbnail;
+    GetParameterTextStruct text;
     GetFileExtensionStruct extension;
     GetParamEventsStruct events;
     double time;
@@ -148,11 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<FFInstanceID> instances;
     ParamEventStruct eventSlots[4] = {};
     char hostName[8] = "fuzzer";
+    char textBuffer[24] = {};
+    // A thumbnail drawn at up to 16 x 16.
+    FFUInt32 thumbnailWords[16 * 16] = {};
 
     for (int call = 0; call < 64 && !in.empty(); ++call)
     {
         const std::uint8_t op = in.byte();
-        const FFUInt32 code = op < 240 ? op % 48u : in.u32();
+        const FFUInt32 code = op < 240 ? op % 52u : in.u32();
         const std::uint8_t selector = in.byte();
         FFInstanceID instance = nullptr;
         if (!instances.empty() && selector % 4 != 0)
@@ -198,7 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input = pointer(nullRecord ? nullptr : &records.range);
             break;
         case FF_GET_THUMBNAIL:
+            if (in.byte() % 2 != 0)
+                records.thumbnail = {in.u32() % 17u, in.u32() % 17u, thumbnailWords};
             input = pointer(nullRecord ? nullptr : &records.thumbnail);
+            break;
+        case FF_GET_PARAMETER_GROUP:
+        case FF_GET_PARAMETER_DISPLAY_NAME:
+            records.text = {
+                in.u32() % 40u,
+                {in.byte() % 8 == 0 ? nullptr : textBuffer, in.u32() % static_cast<FFUInt32>(sizeof textBuffer + 1)}};
+            input = pointer(nullRecord ? nullptr : &records.text);
             break;
         case FF_GET_PARAMETER_EVENTS:
             records.events = {in.u32() % 5u, in.byte() % 2 ? eventSlots : nullptr};

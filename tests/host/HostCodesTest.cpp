@@ -1,12 +1,18 @@
 // Module-level answers of plugMain, as a host sees them.
+#include "ExpectedParameters.h"
 #include "ModuleTest.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
 constexpr FFUInt32 fail = FF_FAIL;
+// The first index past the table.
+const FFUInt32 unknown = static_cast<FFUInt32>(expected::parameters.size());
 } // namespace
 
 TEST_F(ModuleTest, IdentityIsThereBeforeAnyPrototype)
@@ -32,10 +38,10 @@ TEST_F(ModuleTest, IdentityIsThereBeforeAnyPrototype)
 
 TEST_F(ModuleTest, PrototypeIsMadeDestroyedAndMadeAnew)
 {
-    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), 32u);
+    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), unknown);
     EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS);
     EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS) << "nothing left to destroy";
-    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), 32u);
+    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), unknown);
     EXPECT_EQ(module().callUInt(FF_INITIALISE_V2), FF_SUCCESS);
 }
 
@@ -51,24 +57,31 @@ TEST_F(ModuleTest, NumberAnswersByCode)
         {FF_GET_PARAMETER_DEFAULT, 0, floatToBits(0.2f)},
         {FF_GET_PARAMETER_DEFAULT, 6, floatToBits(0.05f)},
         {FF_GET_PARAMETER_DEFAULT, 20, floatToBits(2.0f)},
-        {FF_GET_PARAMETER_DEFAULT, 32, fail},
+        {FF_GET_PARAMETER_DEFAULT, 36, floatToBits(0.5f)},
+        {FF_GET_PARAMETER_DEFAULT, unknown, fail},
         {FF_GET_PLUGIN_CAPS, FF_CAP_SET_TIME, 1},
         {FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES, 1},
         {FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
         {FF_GET_PLUGIN_CAPS, 4, 0},
         {FF_GET_PLUGIN_CAPS, 12345, 0},
         {FF_GET_PARAMETER_TYPE, 0, FF_TYPE_STANDARD},
-        {FF_GET_PARAMETER_TYPE, 32, fail},
+        {FF_GET_PARAMETER_TYPE, 37, FF_TYPE_BUFFER},
+        {FF_GET_PARAMETER_TYPE, unknown, fail},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 6, 8},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 18, 2},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 0, 1},
-        {FF_GET_NUM_PARAMETER_ELEMENTS, 32, fail},
-        {FF_GET_PARAMETER_USAGE, 0, 0},
-        {FF_GET_PARAMETER_USAGE, 32, fail},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 32, 4},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, 37, 64},
+        {FF_GET_NUM_PARAMETER_ELEMENTS, unknown, fail},
+        {FF_GET_PARAMETER_USAGE, 0, FF_USAGE_STANDARD},
+        {FF_GET_PARAMETER_USAGE, 6, FF_USAGE_STANDARD},
+        {FF_GET_PARAMETER_USAGE, 37, FF_USAGE_FFT},
+        {FF_GET_PARAMETER_USAGE, unknown, fail},
         {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 0, 0},
         {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 99, 0},
         {FF_GET_PARAMETER_VISIBILITY, 0, 1},
-        {FF_GET_PARAMETER_VISIBILITY, 32, fail},
+        {FF_GET_PARAMETER_VISIBILITY, 37, 1},
+        {FF_GET_PARAMETER_VISIBILITY, unknown, fail},
         {FF_INITIALISE_V2, 0, FF_SUCCESS},
         // Codes not offered: CPU processing and the rest.
         {1, 0, fail},
@@ -79,6 +92,8 @@ TEST_F(ModuleTest, NumberAnswersByCode)
         {24, 0, fail},
         {30, 0, fail},
         {47, 0, fail},
+        {49, 0, fail},
+        {52, 0, fail},
         {0xFFFFFFFFu, 0, fail},
     };
     for (const auto& c : cases)
@@ -91,7 +106,7 @@ TEST_F(ModuleTest, AddressAnswersByCode)
     ASSERT_NE(speed, nullptr);
     const char expected[16] = {'S', 'p', 'e', 'e', 'd'};
     EXPECT_EQ(std::memcmp(speed, expected, 16), 0);
-    EXPECT_EQ(module().call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(32)).PointerValue, nullptr);
+    EXPECT_EQ(module().call(FF_GET_PARAMETER_NAME, ffMixedFromUInt(unknown)).PointerValue, nullptr);
     EXPECT_EQ(module().call(FF_GET_PLUGIN_SHORT_NAME).PointerValue, nullptr);
 
     GetFileExtensionStruct extension{0, 0};
@@ -104,8 +119,18 @@ TEST_F(ModuleTest, AddressAnswersByCode)
         float value;
     };
     const ElementCase elements[] = {
-        {6, 0, "Luminance", 0.05f}, {6, 6, "Saturtation", 0.65f}, {6, 7, "Alpha", 0.75f},
-        {18, 1, "Add", 1.0f},       {6, 8, nullptr, 0.0f},        {32, 0, nullptr, 0.0f},
+        {6, 0, "Luminance", 0.05f},
+        {6, 6, "Saturtation", 0.65f},
+        {6, 7, "Alpha", 0.75f},
+        {18, 1, "Add", 1.0f},
+        {6, 8, nullptr, 0.0f},
+        {unknown, 0, nullptr, 0.0f},
+        {32, 3, "Every half beat", 1.0f},
+        {32, 4, nullptr, 0.0f},
+        // A buffer's values have no names.
+        {37, 0, "", 0.0f},
+        {37, 63, "", 0.0f},
+        {37, 64, nullptr, 0.0f},
     };
     for (const auto& e : elements)
     {
@@ -126,24 +151,69 @@ TEST_F(ModuleTest, AddressAnswersByCode)
     }
 }
 
-TEST_F(ModuleTest, RangeIsZeroToOneAlsoForUnknownIndices)
+TEST_F(ModuleTest, RangesAsTheTableGivesThemAndZeroToOneForUnknownIndices)
 {
-    for (FFUInt32 index : {0u, 18u, 31u, 32u, 1000u})
+    struct Case
     {
-        GetRangeStruct range{index, -5.0f, 5.0f};
+        FFUInt32 index;
+        float maximum;
+    };
+    for (const Case c : {Case{0, 1.0f}, Case{18, 1.0f}, Case{20, 2.0f}, Case{29, 2.0f}, Case{31, 1.0f}, Case{37, 1.0f},
+                         Case{unknown, 1.0f}, Case{1000, 1.0f}})
+    {
+        GetRangeStruct range{c.index, -5.0f, 5.0f};
         EXPECT_EQ(module().callPointer(FF_GET_RANGE, &range), FF_SUCCESS);
-        EXPECT_EQ(range.min, 0.0f) << index;
-        EXPECT_EQ(range.max, 1.0f) << index;
+        EXPECT_EQ(range.min, 0.0f) << c.index;
+        EXPECT_EQ(range.max, c.maximum) << c.index;
     }
 }
 
-TEST_F(ModuleTest, NoThumbnail)
+TEST_F(ModuleTest, ThumbnailSizeAndWordLayout)
 {
-    GetThumbnailStruct thumbnail{64, 64, nullptr};
-    EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &thumbnail), fail);
-    EXPECT_EQ(thumbnail.width, 0u);
-    EXPECT_EQ(thumbnail.height, 0u);
+    GetThumbnailStruct size{7, 7, nullptr};
+    ASSERT_EQ(module().callPointer(FF_GET_THUMBNAIL, &size), FF_SUCCESS);
+    EXPECT_EQ(size.width, 160u);
+    EXPECT_EQ(size.height, 120u);
     EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, nullptr), fail);
+
+    // One word more than asked for on either side: nothing is written there.
+    constexpr FFUInt32 guard = 0x5A5A5A5Au;
+    std::vector<FFUInt32> words(160 * 120 + 2, guard);
+    GetThumbnailStruct picture{160, 120, words.data() + 1};
+    ASSERT_EQ(module().callPointer(FF_GET_THUMBNAIL, &picture), FF_SUCCESS);
+    EXPECT_EQ(words.front(), guard);
+    EXPECT_EQ(words.back(), guard);
+    const auto at = [&](int x, int y)
+    { return words[1 + static_cast<std::size_t>(y) * 160 + static_cast<std::size_t>(x)]; };
+    int transparent = 0;
+    for (std::size_t k = 1; k + 1 < words.size(); ++k)
+        transparent += (words[k] & 0xFFu) != 0xFFu ? 1 : 0;
+    EXPECT_EQ(transparent, 0) << "opaque, alpha in the low byte";
+    // The corner is the dark blue background: red in the high byte.
+    EXPECT_EQ(at(0, 0), 0x080812FFu);
+    // The small shape and its swarm sit in the upper right, nothing in the
+    // lower right: rows run from the top.
+    int litAbove = 0, litBelow = 0;
+    for (int x = 120; x < 160; ++x)
+    {
+        for (int y = 0; y < 60; ++y)
+            litAbove += (at(x, y) >> 24) > 100 ? 1 : 0;
+        for (int y = 80; y < 120; ++y)
+            litBelow += (at(x, y) >> 24) > 100 ? 1 : 0;
+    }
+    EXPECT_GT(litAbove, 40);
+    EXPECT_EQ(litBelow, 0);
+
+    // Any other reasonable size is drawn too; no size, or a huge one, is not.
+    std::vector<FFUInt32> large(320 * 240, guard);
+    GetThumbnailStruct twice{320, 240, large.data()};
+    EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &twice), FF_SUCCESS);
+    EXPECT_EQ(std::count(large.begin(), large.end(), guard), 0);
+    for (const auto& [w, h] : {std::pair<FFUInt32, FFUInt32>{0, 120}, {160, 0}, {1025, 2}, {5000, 5000}})
+    {
+        GetThumbnailStruct refused{w, h, large.data()};
+        EXPECT_EQ(module().callPointer(FF_GET_THUMBNAIL, &refused), fail) << w << "x" << h;
+    }
 }
 
 TEST_F(ModuleTest, NullRecordsAreRefused)
@@ -158,7 +228,7 @@ TEST_F(ModuleTest, NullRecordsAreRefused)
 
 TEST_F(ModuleTest, InstanceCodesNeedAnInstance)
 {
-    for (FFUInt32 code : {7u, 8u, 9u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 37u, 38u, 39u, 40u, 46u})
+    for (FFUInt32 code : {7u, 8u, 9u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 37u, 38u, 39u, 40u, 46u, 51u})
         EXPECT_EQ(module().callUInt(code, 0, nullptr), fail) << "code " << code;
 }
 

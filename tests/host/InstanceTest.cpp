@@ -6,7 +6,9 @@
 namespace
 {
 constexpr FFUInt32 fail = FF_FAIL;
-}
+// The first index past the table.
+const FFUInt32 unknown = static_cast<FFUInt32>(expected::parameters.size());
+} // namespace
 
 TEST_F(ModuleGLTest, NewInstanceStartsWithTheHostDefaults)
 {
@@ -15,9 +17,10 @@ TEST_F(ModuleGLTest, NewInstanceStartsWithTheHostDefaults)
     for (FFUInt32 i = 0; i < expected::parameters.size(); ++i)
         EXPECT_EQ(module().getParameter(instance, i), expected::parameters[i].defaultValue)
             << expected::parameters[i].name;
-    EXPECT_EQ(module().getParameter(instance, 40), 0.0f);
+    EXPECT_EQ(module().getParameter(instance, unknown), 0.0f);
 
-    EXPECT_EQ(module().setParameter(instance, 40, 0.9f), FF_SUCCESS) << "an unknown index is ignored";
+    EXPECT_EQ(module().setParameter(instance, unknown, 0.9f), FF_SUCCESS) << "an unknown index is ignored";
+    EXPECT_EQ(module().getParameter(instance, unknown), 0.0f);
     EXPECT_EQ(module().setParameter(instance, 0, 0.75f), FF_SUCCESS);
     EXPECT_EQ(module().getParameter(instance, 0), 0.75f);
     EXPECT_EQ(module().deinstantiate(instance), FF_SUCCESS);
@@ -58,7 +61,7 @@ TEST_F(ModuleGLTest, InstanceCodesAnswerAsAHostExpects)
 
     // Visibility from the given instance's own records.
     EXPECT_EQ(module().callUInt(FF_GET_PARAMETER_VISIBILITY, 5, instance), 1u);
-    EXPECT_EQ(module().callUInt(FF_GET_PARAMETER_VISIBILITY, 32, instance), fail);
+    EXPECT_EQ(module().callUInt(FF_GET_PARAMETER_VISIBILITY, unknown, instance), fail);
 
     // Records the host must pass: a null pointer is refused, not followed.
     for (FFUInt32 code : {FF_SET_PARAMETER, FF_RESIZE, FF_SET_PARAMETER_ELEMENT_VALUE, FF_SET_BEATINFO, FF_SET_HOSTINFO,
@@ -75,7 +78,7 @@ TEST_F(ModuleGLTest, PrototypeComesAndGoesWhileInstancesLive)
     EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS);
     EXPECT_EQ(module().getParameter(instance, 0), 0.2f);
     EXPECT_EQ(frame(instance), FF_SUCCESS);
-    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), 32u);
+    EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETERS), unknown);
     EXPECT_EQ(module().deinstantiate(instance), FF_SUCCESS);
     EXPECT_EQ(module().callUInt(FF_DEINITIALISE), FF_SUCCESS);
 }

@@ -1,12 +1,14 @@
-// The 32 parameters exactly as a host reads them.
+// The parameters exactly as a host reads them.
 #include "ExpectedParameters.h"
 #include "ModuleTest.h"
 
-TEST_F(ModuleTest, ThirtyTwoParametersAsTheHostSeesThem)
+#include <set>
+#include <string>
+
+TEST_F(ModuleTest, EveryParameterAsTheHostSeesIt)
 {
     const auto parameters = module().parameters();
-    ASSERT_EQ(parameters.size(), 32u);
-    ASSERT_EQ(expected::parameters.size(), 32u);
+    ASSERT_EQ(parameters.size(), expected::parameters.size());
     for (FFUInt32 i = 0; i < parameters.size(); ++i)
     {
         const auto& p = parameters[i];
@@ -17,9 +19,34 @@ TEST_F(ModuleTest, ThirtyTwoParametersAsTheHostSeesThem)
         EXPECT_EQ(p.minimum, e.minimum) << e.name;
         EXPECT_EQ(p.maximum, e.maximum) << e.name;
         EXPECT_EQ(p.elements, e.elements) << e.name;
-        if (p.type != FF_TYPE_OPTION)
-        {
-            EXPECT_EQ(module().callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, i), 1u) << e.name;
-        }
+        EXPECT_EQ(p.group, e.group) << e.name;
+        EXPECT_EQ(p.usage, e.usage) << e.name;
+        EXPECT_EQ(p.elementCount, e.elementCount) << e.name;
+        EXPECT_FALSE(p.label.has_value()) << "labels are an instance's: " << e.name;
     }
+}
+
+// A host folds consecutive parameters of one group into one section: a
+// group must not come back after another, and every parameter has one.
+TEST_F(ModuleTest, GroupsFormOneRunEach)
+{
+    const auto parameters = module().parameters();
+    ASSERT_FALSE(parameters.empty());
+    std::set<std::string> closed;
+    std::string current;
+    std::vector<std::string> order;
+    for (const auto& p : parameters)
+    {
+        ASSERT_FALSE(p.group.empty()) << p.name;
+        if (p.group == current)
+            continue;
+        EXPECT_EQ(closed.count(p.group), 0u) << "\"" << p.group << "\" comes back at \"" << p.name << "\"";
+        if (!current.empty())
+            closed.insert(current);
+        current = p.group;
+        order.push_back(current);
+    }
+    const std::vector<std::string> sections = {"Motion",  "Particles", "Capture",       "Trails and glow",
+                                               "Colours", "Picture",   "Audio and beat"};
+    EXPECT_EQ(order, sections);
 }

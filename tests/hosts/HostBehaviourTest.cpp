@@ -603,3 +603,36 @@ TEST_F(HostBehaviour, ParameterValuesOutOfRangeNaNAndInfinite)
     expectGathers(stage, instance, "after broken values");
     stage.release(instance);
 }
+
+// A host that analyses the music, as Resolume does: the sample rate once,
+// then before every frame the beat (code 38) and the 64 values of the
+// spectrum, one call each (code 37), with every music option on. The
+// outlines renew on each beat of a still picture; the swarm stays on them.
+TEST_F(HostBehaviour, TheMusicEveryFrameWithEveryMusicOptionOn)
+{
+    Stage stage(module, 64, 48);
+    ASSERT_TRUE(stage.ready());
+    const FFInstanceID instance =
+        stage.instantiate({{"Beat update", 1.0f}, {"Beat pulse", 0.5f}, {"Audio amount", 0.5f}, {"Audio gain", 0.6f}});
+    ASSERT_NE(instance, nullptr);
+    const FFUInt32 spectrum = stage.index("Audio spectrum");
+    EXPECT_EQ(module.callUInt(FF_SET_SAMPLERATE, 44100, instance), FF_SUCCESS);
+    std::mt19937 noise(27);
+    std::uniform_real_distribution<float> wobble(0.5f, 1.5f);
+    for (int f = 0; f < settleFrames; ++f)
+    {
+        // 128 beats a minute at 60 frames a second.
+        const double bars = f * 128.0 / 60.0 / 4.0 / 60.0;
+        SetBeatinfoStruct beat{128.0f, static_cast<float>(bars - std::floor(bars))};
+        ASSERT_EQ(module.callPointer(FF_SET_BEATINFO, &beat, instance), FF_SUCCESS);
+        for (FFUInt32 band = 0; band < 64; ++band)
+        {
+            // Loud low bands falling toward silence in the high ones.
+            SetParameterElementValueStruct value{spectrum, band, wobble(noise) * 0.3f / (1.0f + band)};
+            ASSERT_EQ(module.callPointer(FF_SET_PARAMETER_ELEMENT_VALUE, &value, instance), FF_SUCCESS);
+        }
+        ASSERT_EQ(stage.frame(instance), FF_SUCCESS) << "frame " << f;
+    }
+    expectGathers(stage, instance, "the music every frame");
+    stage.release(instance);
+}

@@ -149,3 +149,35 @@ TEST(ParticlePathTest, ParticlesGatherOnTheirPaths)
     const double after = meanDistance();
     EXPECT_LT(after, before * 0.25) << "from " << before << " to " << after;
 }
+
+// A particle's place on its path is where its aim runs: the fraction of its
+// phase, read by the particle program from the z of its vertex slot.
+TEST(ParticlePathTest, PlacesOnPathsAreTheFractionsOfThePhases)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float phase, place;
+    };
+    for (const Case c : {Case{0.25f, 0.25f}, Case{3.75f, 0.75f}, Case{-0.25f, 0.75f}, Case{-2.5f, 0.5f},
+                         Case{nan, 0.0f}, Case{inf, 0.0f}, Case{-inf, 0.0f}, Case{-1e-9f, 0.0f}, Case{1e9f, 0.0f}})
+        EXPECT_EQ(ParticleSwarm::placeOnPath(c.phase), c.place) << c.phase;
+
+    const std::vector<ShapePath> paths{circle(centre, 0.25f)};
+    constexpr int n = 40;
+    ParticleSwarm swarm;
+    populate(swarm, n);
+    swarm.step(n, paths, observing);
+    swarm.writePlaces(n / 2);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+    {
+        const float expected = i < n / 2 ? ParticleSwarm::placeOnPath(swarm.particle(i).phase) : 0.0f;
+        EXPECT_EQ(swarm.particleVertices[i][2], expected) << "particle " << i;
+        EXPECT_GE(swarm.particleVertices[i][2], 0.0f);
+        EXPECT_LT(swarm.particleVertices[i][2], 1.0f);
+    }
+    swarm.writePlaces(n * 10);
+    EXPECT_EQ(swarm.particleVertices[n - 1][2], ParticleSwarm::placeOnPath(swarm.particle(n - 1).phase))
+        << "a count past the population writes them all";
+}

@@ -9,6 +9,7 @@
 #include "OutlineShare.h"
 #include "ProgramInfo.h"
 #include "ProgramRun.h"
+#include "TestSound.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -131,12 +132,14 @@ TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
     ASSERT_TRUE(host.open(SKEINFLY_MODULE_PATH, error)) << error;
     std::vector<std::pair<FFUInt32, float>> saved;
     ASSERT_TRUE(Look::load(at("look.json"), host.identifier(), host.parameters(), saved, error)) << error;
-    ASSERT_EQ(saved.size(), host.parameters().size());
-    for (std::size_t i = 0; i < saved.size(); ++i)
+    // Every parameter but the spectrum, whose values come from the sound.
+    ASSERT_EQ(saved.size() + 1, host.parameters().size());
+    for (const auto& [index, value] : saved)
     {
-        const auto& p = host.parameters()[i];
+        const auto& p = host.parameters()[index];
+        EXPECT_NE(p.type, static_cast<FFUInt32>(FF_TYPE_BUFFER)) << p.name;
         const float wanted = p.name == "Num particles" ? 0.5f : p.name == "Blend" ? 1.0f : p.defaultValue;
-        EXPECT_EQ(saved[i].second, wanted) << p.name;
+        EXPECT_EQ(value, wanted) << p.name;
     }
     // skeinfly-live starts from the look as it was saved.
     write("again.txt", "save-look " + at("again.json") + "\nquit\n");
@@ -187,6 +190,9 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
         {"missing module", {"--plugin", at("missing.so")}, 5, "missing.so"},
         {"missing input", {at("missing.mp4")}, 3, "missing.mp4"},
         {"missing camera", {"--camera", "99"}, 3, "camera 99"},
+        {"missing sound", {"--audio", at("missing.wav")}, 3, "cannot read sound"},
+        {"two sounds", {"--audio", at("missing.wav"), "--audio-input"}, 2, "give one sound"},
+        {"tempo out of range", {"--bpm", "1000"}, 2, "a tempo from 1 to 999"},
     };
     for (const auto& c : cases)
     {
@@ -383,9 +389,17 @@ TEST_F(LiveToolTest, ThePanelStartsFromTheValuesTheModuleReports)
     // The look reads back through the rule every value follows, so each
     // value the panel holds lies within what --list reports.
     const std::map<std::string, float> saved = savedLook("start.json");
-    ASSERT_EQ(saved.size(), listing["parameters"].size());
+    // Every parameter that holds a number: the spectrum's values come from
+    // the sound, and a look does not keep them.
+    std::size_t numbers = 0;
     for (const auto& listed : listing["parameters"])
+    {
+        if (listed["typeCode"] == FF_TYPE_BUFFER)
+            continue;
+        ++numbers;
         EXPECT_EQ(saved.at(listed["name"]), listed["default"].get<float>()) << listed["name"];
+    }
+    EXPECT_EQ(saved.size(), numbers);
     for (const char* member : {"Color 1_saturati", "Color 2_brighthn"})
         EXPECT_EQ(saved.at(member), 2.0f) << member;
 
@@ -451,5 +465,45 @@ TEST_F(LiveToolTest, AMovingInputTurnsAutoUpdateOnUnlessTheUserOrTheLookSetsIt)
         EXPECT_EQ(run.err.find(notice) != std::string::npos, c.notice) << run.err;
         EXPECT_EQ(run.err.find(notice), run.err.rfind(notice)) << "said once\n" << run.err;
     }
+}
+
+// The calls PassThrough_Audio wrote down that start with code.
+std::vector<std::string> callsOf(const std::string& log, const std::string& code)
+{
+    std::ifstream in(log);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(code + " ", 0) == 0 || line == code)
+            found.push_back(line);
+    return found;
+}
+
+TEST_F(LiveToolTest, HandsTheEffectTheSoundItPlaysAndATappedTempo)
+{
+    SKIP_WITHOUT_XVFB();
+    ASSERT_TRUE(TestSound(44100, 2.0).tone(1000.0, 0.5f).writeWav(at("tone.wav")));
+    // Two taps half a second of frames apart, once the window runs.
+    write("taps.txt", "wait 20\nkey t\nwait 15\nkey t\nwait 20\nquit\n");
+    setenv("PASSTHROUGH_LOG", at("calls.log").c_str(), 1);
+    const ProgramRun run = live({"--demo", "--size", "64x36", "--plugin", PASSTHROUGH_AUDIO_PATH, "--audio",
+                                 at("tone.wav"), "--bpm", "90", "--script", at("taps.txt")},
+                                "sound");
+    ASSERT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
+    // A machine without a sound server still hands the effect the sound's
+    // analysis, with the sound's time running unheard.
+    EXPECT_EQ(callsOf(at("calls.log"), "40"), std::vector<std::string>{"40 44100"});
+    const std::vector<std::string> frames = callsOf(at("calls.log"), "17");
+    const std::vector<std::string> elements = callsOf(at("calls.log"), "37");
+    const std::vector<std::string> beats = callsOf(at("calls.log"), "38");
+    ASSERT_GE(frames.size(), 50u);
+    EXPECT_EQ(elements.size(), 64 * frames.size()) << "the whole spectrum with every frame";
+    ASSERT_EQ(beats.size(), frames.size()) << "the beat with every frame";
+    // Given, then tapped: two taps set the tempo from their interval, so it
+    // is no longer the 90 given (a slow frame only makes it slower).
+    EXPECT_EQ(beats.front().rfind("38 90 ", 0), 0u) << beats.front();
+    const float tapped = std::stof(beats.back().substr(3));
+    EXPECT_GT(tapped, 30.0f) << beats.back();
+    EXPECT_LT(tapped, 125.0f) << beats.back();
+    EXPECT_NE(std::abs(tapped - 90.0f), 0.0f) << beats.back();
 }
 } // namespace

@@ -3,6 +3,7 @@
 // values do, and a bad look is refused with one message and exit code 2.
 #include "Look.h"
 #include "HostedModule.h"
+#include "ParameterValue.h"
 #include "ProgramRun.h"
 
 #include <opencv2/core.hpp>
@@ -74,11 +75,18 @@ TEST_F(LookTest, ALookReadsBackAsTheValuesItWasSavedWith)
     std::vector<std::pair<FFUInt32, float>> read;
     std::string error;
     ASSERT_TRUE(Look::read(text, host.identifier(), host.parameters(), read, error)) << error;
-    ASSERT_EQ(read.size(), host.parameters().size());
+    // Every parameter that holds a number, in order; not the spectrum,
+    // whose values the host sets from the sound.
+    std::vector<FFUInt32> numbered;
+    for (const auto& p : host.parameters())
+        if (ParameterValue::carriesNumber(p))
+            numbered.push_back(p.index);
+    EXPECT_EQ(numbered.size() + 1, host.parameters().size());
+    ASSERT_EQ(read.size(), numbered.size());
     for (std::size_t i = 0; i < read.size(); ++i)
     {
-        EXPECT_EQ(read[i].first, host.parameters()[i].index);
-        EXPECT_EQ(read[i].second, values[i]) << host.parameters()[i].name;
+        EXPECT_EQ(read[i].first, numbered[i]);
+        EXPECT_EQ(read[i].second, values[numbered[i]]) << host.parameters()[numbered[i]].name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ExpectedParameters.h"
 #include "OutlineShare.h"
 #include "ProgramRun.h"
+#include "RenderToolFixture.h"
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -36,92 +37,6 @@ std::vector<std::pair<std::string, float>> listedElements(const nlohmann::json& 
     return elements;
 }
 
-// Skips (never passes) a test on a machine where the renderer finds no
-// headless OpenGL context.
-#define SKIP_WITHOUT_GL(run)                                                                                           \
-    if ((run).exitCode == 6 && (run).err.find("no headless OpenGL context") != std::string::npos)                      \
-    GTEST_SKIP() << (run).err
-
-#define EXPECT_RUN_OK(run) EXPECT_EQ((run).exitCode, 0) << (run).command << "\n" << (run).err
-
-class RenderToolTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps apart two suites running at once on one machine.
-        folder = fs::temp_directory_path() /
-                 ("skeinfly-render-test-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        if (!HasFailure())
-            fs::remove_all(folder);
-    }
-
-    // "{dir}" in an argument stands for the test's scratch folder.
-    ProgramRun start(const std::vector<std::string>& arguments, const std::string& tag = "run") const
-    {
-        std::vector<std::string> expanded;
-        for (std::string argument : arguments)
-        {
-            if (const auto p = argument.find("{dir}"); p != std::string::npos)
-                argument.replace(p, 5, folder.string());
-            expanded.push_back(argument);
-        }
-        return ProgramRun(SKEINFLY_RENDER_PATH, expanded, folder.string(), tag);
-    }
-    ProgramRun render(const std::vector<std::string>& arguments) const
-    {
-        ProgramRun run = start(arguments);
-        run.wait();
-        return run;
-    }
-    std::string at(const std::string& name) const { return (folder / name).string(); }
-
-    // A picture with a different colour in almost every texel, so that any
-    // shift, flip or scaling shows.
-    static cv::Mat testPicture(int width, int height, int seed)
-    {
-        cv::Mat picture(height, width, CV_8UC3);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                picture.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 7 + seed), static_cast<uchar>(y * 11),
-                                                        static_cast<uchar>((x * y + seed * 13) & 255));
-        return picture;
-    }
-
-    static int differingPixels(const cv::Mat& a, const cv::Mat& b)
-    {
-        if (a.size() != b.size() || a.type() != b.type())
-            return -1;
-        cv::Mat difference;
-        cv::absdiff(a, b, difference);
-        cv::Mat grey;
-        cv::transform(difference, grey, cv::Matx13f(1.0f, 1.0f, 1.0f));
-        return cv::countNonZero(grey);
-    }
-
-    // A Motion-JPEG clip of frames drawn by draw(index, frame).
-    template <typename Draw> static void writeClip(const std::string& path, int frames, Draw draw, double fps = 30.0)
-    {
-        cv::VideoWriter writer;
-        cv::Mat frame;
-        draw(0, frame);
-        ASSERT_TRUE(writer.open(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, frame.size()));
-        for (int i = 0; i < frames; ++i)
-        {
-            draw(i, frame);
-            writer.write(frame);
-        }
-    }
-
-    fs::path folder;
-};
-
 TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
 {
     const ProgramRun run = render({"--list", "--json"});
@@ -134,17 +49,25 @@ TEST_F(RenderToolTest, ListShowsTheParameterTableAsAHostSeesIt)
     EXPECT_EQ(listing["identity"], identity);
     EXPECT_EQ(listing["inputs"], nlohmann::json({{"minimum", 1}, {"maximum", 1}}));
     EXPECT_EQ(listing["hostTime"], true);
+    EXPECT_EQ(listing["thumbnail"], nlohmann::json({{"width", 160}, {"height", 120}}));
 
+    // Labels come from an instance: without OpenGL they are unknown.
+    const bool labelsRead = run.err.find("labels unknown") == std::string::npos;
     const nlohmann::json& parameters = listing["parameters"];
-    ASSERT_EQ(parameters.size(), 32u) << run.out;
-    for (std::size_t i = 0; i < 32; ++i)
+    ASSERT_EQ(parameters.size(), expected::parameters.size()) << run.out;
+    for (std::size_t i = 0; i < parameters.size(); ++i)
     {
         SCOPED_TRACE("parameter " + std::to_string(i));
         const nlohmann::json& listed = parameters[i];
         const auto& wanted = expected::parameters[i];
         EXPECT_EQ(listed["index"], i);
         EXPECT_EQ(listed["name"], wanted.name);
+        EXPECT_EQ(listed["label"], labelsRead ? nlohmann::json(wanted.label) : nlohmann::json()) << run.err;
+        EXPECT_EQ(listed["group"], wanted.group);
         EXPECT_EQ(listed["typeCode"], wanted.type);
+        EXPECT_EQ(listed["usageCode"], wanted.usage);
+        EXPECT_EQ(listed["usage"], wanted.usage == FF_USAGE_FFT ? "fft" : "standard");
+        EXPECT_EQ(listed["elementCount"], wanted.elementCount);
         EXPECT_FLOAT_EQ(listed["default"].get<float>(), wanted.defaultValue);
         EXPECT_FLOAT_EQ(listed["minimum"].get<float>(), wanted.minimum);
         EXPECT_FLOAT_EQ(listed["maximum"].get<float>(), wanted.maximum);
@@ -158,9 +81,10 @@ TEST_F(RenderToolTest, ListForPeopleShowsTheSameIdentityAndTable)
 {
     const ProgramRun run = render({"--list"});
     EXPECT_RUN_OK(run);
-    for (const char* part :
-         {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1", "Version:     1.1",
-          "About:       Tesselwerk", "Parameters:  32", "\"Num particles\"", "element 1: \"Add\" = 1"})
+    for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
+                             "Version:     1.1", "About:       Tesselwerk", "Thumbnail:   160x120", "Parameters:  38",
+                             "\"Num particles\"", "element 1: \"Add\" = 1", "  Trails and glow\n", "  Audio and beat\n",
+                             "64 values, fft", "shown as \"Trail length\""})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
@@ -296,7 +220,12 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
         {"no input", {"--frames", "1"}, 2, {"no input"}},
         {"printf directive in a name", tinyDemo({"--output", "{dir}/out_%s.png"}), 2, {"only %d, %0Nd"}},
         {"unknown output format", tinyDemo({"--output", "{dir}/out.xyz"}), 2, {"cannot tell the output format"}},
+        {"tempo not a number", tinyDemo({"--bpm", "nan"}), 2, {"--bpm", "a tempo from 1 to 999"}},
+        {"tempo out of range", tinyDemo({"--bpm", "0"}), 2, {"--bpm", "a tempo from 1 to 999"}},
         {"missing input", {"--input", "{dir}/missing.png"}, 3, {"cannot read input", "no such file"}},
+        {"missing sound", tinyDemo({"--audio", "{dir}/missing.wav"}), 3, {"cannot read sound", "No such file"}},
+        {"undecodable sound", tinyDemo({"--audio", "{dir}/a-file"}), 3, {"cannot read sound \"", "a-file\": "}},
+        {"sound without sound", tinyDemo({"--audio", "{dir}/broken_01.png"}), 3, {"it holds no sound"}},
         {"undecodable input", {"{dir}/not-a-picture.png"}, 3, {"cannot read input", "not a picture"}},
         {"empty sequence", {"{dir}/none_####.png"}, 3, {"no files match"}},
         {"unreadable picture in a sequence",

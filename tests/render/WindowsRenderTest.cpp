@@ -148,3 +148,19 @@ TEST_F(WindowsRender, OffersOnlyTheVideoFormatsItWrites)
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("this build writes videos as .avi only"), std::string::npos) << refused.err;
 }
+
+TEST_F(WindowsRender, TakesATempoButNoSound)
+{
+    // The Windows build carries no FFmpeg: a sound is refused before
+    // anything is read, in one line with the usage exit code.
+    const ProgramRun sound = windows({"--demo", "--size", "160x90", "--audio", path("music.wav")}, "sound");
+    EXPECT_EQ(sound.exitCode, 2) << sound.command << "\n" << sound.err;
+    EXPECT_NE(sound.err.find("--audio is not available in this build"), std::string::npos) << sound.err;
+    // A tempo needs no sound: code 38 goes to the module as on Linux.
+    const ProgramRun tempo = windows({"--demo", "--size", "160x90", "--frames", "20", "--bpm", "120", "--set",
+                                      "Beat pulse=1", "--quiet", "--output", path("beat.png")},
+                                     "tempo");
+    EXPECT_EQ(tempo.exitCode, 0) << tempo.command << "\n" << tempo.err;
+    EXPECT_NE(tempo.out.find("Tempo: 120.00 bpm (given)"), std::string::npos) << tempo.out;
+    EXPECT_FALSE(cv::imread(path("beat.png")).empty());
+}

@@ -360,17 +360,20 @@ TEST_F(ShaderLook, BothProgramsBuildWithTheirInterface)
     for (const char* name : {"use", "zoom", "maxst", "type", "threshold", "alpha"})
         EXPECT_TRUE(mainUniforms.count(name)) << name;
 
-    // Floats, and the viewport size that the geometry stage fits its strips to.
+    // Floats (the spectrum an array of them), and the viewport size that the
+    // geometry stage fits its strips to.
     std::set<std::string> particleAllowed = parameterUniforms;
-    particleAllowed.insert({"speedfactor", "totalFade", "taleSize", "tale", "a", "b"});
+    particleAllowed.insert(
+        {"speedfactor", "totalFade", "taleSize", "tale", "a", "b", "audioAmount", "pulse", "spectrum[0]"});
     const auto particleUniforms = activeUniforms(particleProgram.name());
     for (const auto& [name, type] : particleUniforms)
     {
         EXPECT_TRUE(particleAllowed.count(name) || name == "resolution") << name;
         EXPECT_EQ(type, static_cast<GLenum>(name == "resolution" ? GL_FLOAT_VEC2 : GL_FLOAT)) << name;
     }
-    for (const char* name : {"speedfactor", "totalFade", "taleSize", "tale", "a", "b", "scale", "c1r", "c1g", "c1b",
-                             "c2r", "c2g", "c2b", "c3r", "c3g", "c3b", "resolution"})
+    for (const char* name : {"speedfactor", "totalFade", "taleSize",   "tale",        "a",     "b",          "scale",
+                             "c1r",         "c1g",       "c1b",        "c2r",         "c2g",   "c2b",        "c3r",
+                             "c3g",         "c3b",       "resolution", "audioAmount", "pulse", "spectrum[0]"})
         EXPECT_TRUE(particleUniforms.count(name)) << name;
 
     GLint input = 0;

@@ -5,6 +5,7 @@
 #include "ShippedLooks.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -97,6 +98,22 @@ void CommandLine::addManPage(const std::string& summary, const std::string& foot
     manSeeAlso = seeAlso;
     // The empty group keeps it out of --help and out of the page itself.
     parser.add_flag("--man-page", manPageWanted, "print the manual page")->group("");
+}
+
+void CommandLine::addBpm(double& bpm, const std::string& what)
+{
+    parser.add_option("--bpm", bpm, what)
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& text)
+            {
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                return !text.empty() && *end == '\0' && std::isfinite(value) && value >= 1.0 && value <= 999.0
+                           ? std::string()
+                           : "wants a tempo from 1 to 999 beats a minute, not \"" + text + "\"";
+            },
+            "", "tempo"));
 }
 
 CommandLine::Outcome CommandLine::parse(int argc, const char* const* argv, std::string& error)

@@ -29,6 +29,8 @@ public:
     void addSets(std::vector<std::string>& sets);
     // --demo: the built-in demo picture.
     void addDemo(bool& demo, const std::string& what);
+    // --bpm N: a tempo handed to the effect (code 38), 1 to 999.
+    void addBpm(double& bpm, const std::string& what);
 
     enum class Outcome
     {

@@ -6,10 +6,7 @@
 
 std::array<float, 3> ColourGroup::drawn(const std::array<float, 3>& members)
 {
-    std::array<float, 3> rgb = HsbColour::toRgb(HsbColour::hueDegrees(members[0]), members[1], members[2]);
-    for (float& component : rgb)
-        component = std::clamp(component, 0.0f, 1.0f);
-    return rgb;
+    return HsbColour::drawn(members[0], members[1], members[2]);
 }
 
 std::array<float, 3> ColourGroup::members(const std::array<float, 3>& rgb, const std::array<float, 3>& current)

@@ -21,18 +21,25 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     app.add_option("--monitor", monitor, "the monitor F puts the window on in full screen (default 0)")
         ->type_name("N")
         ->check(CLI::Range(0, 99));
+    app.add_option("--audio", audioPath,
+                   "a sound played to the default output, looping; the effect gets its spectrum and tempo as the "
+                   "listener hears it")
+        ->type_name("FILE");
+    app.add_flag("--audio-input", audioInput,
+                 "the default sound input (PulseAudio or PipeWire) instead: its spectrum to the effect");
+    line.addBpm(bpm, "the tempo handed to the effect (default: the beats found in the --audio sound; T taps one)");
     app.add_flag("--debug-state", debugState, "log any GL state the effect leaves changed after a frame");
     app.add_option("--script", script,
                    "commands, one a line, run one per frame: set NAME=VALUE, event NAME, wait N (frames), "
                    "snapshot PATH, save-look PATH, load-look PATH, window-shot PATH (the whole window), key NAME "
-                   "(space, f, s, r, h, escape), reinstantiate, pause, quit; a command that fails ends the run")
+                   "(space, f, s, r, h, t, escape), reinstantiate, pause, quit; a command that fails ends the run")
         ->type_name("FILE");
     app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n"
                "Keys: space pause, F full screen, S snapshot, R re-instantiate the effect, H hide the panel,\n"
-               "Esc quit.\n"
+               "T tap the tempo, Esc quit.\n"
                "Exit codes: 0 done, 2 command line, look file, or a script's value, key or look, 3 unreadable\n"
-               "input or camera, 4 unwritable recording or a script's unwritable file, 5 module refused, 6 no\n"
-               "window or OpenGL context.");
+               "input, camera or sound, 4 unwritable recording or a script's unwritable file, 5 module refused,\n"
+               "6 no window or OpenGL context.");
 
     line.addManPage("run an FFGL effect live in a window, with a parameter panel", "KEYS", "skeinfly-render(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);
@@ -42,6 +49,11 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     if (inputs > 1)
     {
         error = "give one input: a file, --camera N or --demo";
+        return CommandLine::Outcome::invalid;
+    }
+    if (audioInput && !audioPath.empty())
+    {
+        error = "give one sound: --audio FILE or --audio-input";
         return CommandLine::Outcome::invalid;
     }
     return outcome;

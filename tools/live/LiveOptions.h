@@ -26,4 +26,7 @@ public:
     std::string record;
     std::string script;
     std::string snapshotFolder = ".";
+    std::string audioPath;   // a sound played with the picture, handed to the effect
+    bool audioInput = false; // the default sound input instead
+    double bpm = 0.0;        // 0: the beats found in the sound, or taps
 };

@@ -89,7 +89,13 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
         error = "the module refused to instantiate (code 18 answered failure)";
         return ExitCode::module;
     }
-    panel.attach(host.parameters());
+    if (sound != nullptr && sound->rate() > 0)
+        stage.setSampleRate(static_cast<FFUInt32>(sound->rate()));
+    // Labels are an instance's to answer; the panel shows them where the
+    // module gives one, and the host name elsewhere.
+    std::vector<LoadedModule::Parameter> parameters = host.parameters();
+    host.module().readLabels(stage.id(), parameters);
+    panel.attach(parameters);
     for (const auto& [index, value] : look)
         panel.set(index, value);
     if (!options.preset.empty())
@@ -107,6 +113,13 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
         return ExitCode::output;
     startTime = glfwGetTime();
     nextFrameTime = startTime;
+    if (sound != nullptr)
+    {
+        std::string notice;
+        sound->start(notice);
+        if (!notice.empty())
+            message(notice);
+    }
     return ExitCode::ok;
 }
 
@@ -175,6 +188,10 @@ void LiveWindow::key(int code)
     case GLFW_KEY_H:
         panelShown = !panelShown;
         message(panelShown ? "panel shown" : "panel hidden");
+        break;
+    case GLFW_KEY_T:
+        if (sound != nullptr)
+            sound->tap();
         break;
     case GLFW_KEY_ESCAPE:
         quit = true;
@@ -289,16 +306,16 @@ int LiveWindow::runCommand(const std::string& command, const std::string& argume
     else if (command == "key")
     {
         // The keys by name, as a person at the window presses them.
-        static const std::pair<const char*, int> keys[] = {{"space", GLFW_KEY_SPACE}, {"f", GLFW_KEY_F},
-                                                           {"s", GLFW_KEY_S},         {"r", GLFW_KEY_R},
-                                                           {"h", GLFW_KEY_H},         {"escape", GLFW_KEY_ESCAPE}};
+        static const std::pair<const char*, int> keys[] = {
+            {"space", GLFW_KEY_SPACE}, {"f", GLFW_KEY_F}, {"s", GLFW_KEY_S},          {"r", GLFW_KEY_R},
+            {"h", GLFW_KEY_H},         {"t", GLFW_KEY_T}, {"escape", GLFW_KEY_ESCAPE}};
         for (const auto& [name, code] : keys)
             if (argument == name)
             {
                 key(code);
                 return ExitCode::ok;
             }
-        error = "no key \"" + argument + "\" (space, f, s, r, h, escape)";
+        error = "no key \"" + argument + "\" (space, f, s, r, h, t, escape)";
         return ExitCode::usage;
     }
     else if (command == "window-shot")
@@ -341,6 +358,9 @@ void LiveWindow::drawPanel(int width, int height)
             ImVec2(static_cast<float>(LiveLayout::panelWidth), static_cast<float>(height - LiveLayout::statusHeight)));
         ImGui::Begin(host.name().c_str(), nullptr, fixed);
         ImGui::PushItemWidth(200.0f);
+        // The sound first: its meter stays in sight above the long list.
+        if (sound != nullptr && sound->active())
+            sound->draw();
         panel.draw();
         ImGui::Separator();
         char path[512];
@@ -389,7 +409,8 @@ void LiveWindow::frame()
         }
         for (const auto& [index, text] : panel.takeTextChanges())
             stage.setText(index, text);
-        if (stage.renderFrame(panel.takeChanges(), effectTime, milliseconds, error, &bracket))
+        const AudioFrame* heard = sound != nullptr && sound->active() ? &sound->frame() : nullptr;
+        if (stage.renderFrame(panel.takeChanges(), effectTime, milliseconds, error, &bracket, heard))
             status.clearFailure();
         else if (error != status.failureText())
         {

@@ -12,6 +12,7 @@
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
+#include "LiveSound.h"
 #include "ParameterPanel.h"
 #include "StatusLine.h"
 
@@ -40,6 +41,8 @@ public:
 
     // What a key does (GLFW key codes); public for the key callback.
     void key(int code);
+    // The host's sound, handed to the effect with each frame; before open().
+    void listen(LiveSound& ears) { sound = &ears; }
 
 private:
     bool createWindow(cv::Size outputSize, std::string& error);
@@ -81,4 +84,5 @@ private:
     std::string windowShotPath;  // written after the next frame is drawn
     std::string windowShotWhere; // the script line that asked for it
     int failure = 0;             // the ExitCode of a failed script command
+    LiveSound* sound = nullptr;
 };

@@ -71,8 +71,17 @@ void ParameterPanel::resendAll()
 {
     pending.clear();
     for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].type != FF_TYPE_TEXT && table[i].type != FF_TYPE_FILE)
+        if (ParameterValue::carriesNumber(table[i]))
             pending.emplace_back(table[i].index, current[i]);
+}
+
+std::string ParameterPanel::shownName(std::size_t i) const
+{
+    // The host name stays the ID, so two parameters with one label still
+    // keep their own controls.
+    const auto& p = table[i];
+    const std::string& label = p.label && !p.label->empty() ? *p.label : p.name;
+    return label + "##" + p.name;
 }
 
 std::vector<std::pair<FFUInt32, float>> ParameterPanel::takeChanges()
@@ -103,7 +112,7 @@ void ParameterPanel::drawSlider(std::size_t i)
     const auto& p = table[i];
     float value = current[i];
     // Typing a number (ctrl+click) is held to the range as dragging is.
-    if (ImGui::SliderFloat(p.name.c_str(), &value, std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum),
+    if (ImGui::SliderFloat(shownName(i).c_str(), &value, std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum),
                            "%.3f", ImGuiSliderFlags_AlwaysClamp))
         offer(i, value);
 }
@@ -124,7 +133,7 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
     ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB |
                                 ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel;
     flags |= withAlpha ? ImGuiColorEditFlags_AlphaBar : ImGuiColorEditFlags_NoAlpha;
-    if (ImGui::ColorEdit4(table[i].name.c_str(), rgba, flags))
+    if (ImGui::ColorEdit4(shownName(i).c_str(), rgba, flags))
     {
         if (rgba[0] != drawn[0] || rgba[1] != drawn[1] || rgba[2] != drawn[2])
         {
@@ -151,10 +160,19 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
 
 void ParameterPanel::draw()
 {
+    // Consecutive parameters of one group make one section that folds, as a
+    // host that knows groups shows them; the order is the module's.
+    bool sectionOpen = true;
     for (std::size_t i = 0; i < table.size(); ++i)
     {
         const auto& p = table[i];
-        if (!p.visible)
+        if (!p.group.empty() && (i == 0 || table[i - 1].group != p.group))
+            sectionOpen = ImGui::CollapsingHeader(p.group.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
+        else if (p.group.empty() && i > 0 && !table[i - 1].group.empty())
+            sectionOpen = true;
+        // A buffer's values come from the host's analysis of sound, not
+        // from a control.
+        if (!p.visible || !sectionOpen || p.type == FF_TYPE_BUFFER)
             continue;
         ImGui::PushID(static_cast<int>(i));
         if (drawColourGroup(i))
@@ -168,12 +186,12 @@ void ParameterPanel::draw()
         case FF_TYPE_BOOLEAN:
         {
             bool on = value > 0.5f;
-            if (ImGui::Checkbox(p.name.c_str(), &on))
+            if (ImGui::Checkbox(shownName(i).c_str(), &on))
                 offer(i, on ? 1.0f : 0.0f);
             break;
         }
         case FF_TYPE_EVENT:
-            if (ImGui::Button(p.name.c_str()))
+            if (ImGui::Button(shownName(i).c_str()))
                 raise(p.index);
             break;
         case FF_TYPE_OPTION:
@@ -182,7 +200,7 @@ void ParameterPanel::draw()
             for (const auto& [name, elementValue] : p.elements)
                 if (elementValue == value)
                     shown = name;
-            if (ImGui::BeginCombo(p.name.c_str(), shown.c_str()))
+            if (ImGui::BeginCombo(shownName(i).c_str(), shown.c_str()))
             {
                 for (const auto& [name, elementValue] : p.elements)
                     if (ImGui::Selectable(name.c_str(), elementValue == value))
@@ -197,7 +215,7 @@ void ParameterPanel::draw()
             char buffer[256];
             std::strncpy(buffer, texts[i].c_str(), sizeof buffer - 1);
             buffer[sizeof buffer - 1] = '\0';
-            if (ImGui::InputText(p.name.c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue))
+            if (ImGui::InputText(shownName(i).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue))
             {
                 texts[i] = buffer;
                 pendingTexts.emplace_back(p.index, texts[i]);

@@ -47,6 +47,9 @@ private:
     // change() for a value from the panel's controls, when the rule takes it.
     void offer(std::size_t position, float value);
     void drawSlider(std::size_t position);
+    // The text a control shows: the module's label where it gives one, else
+    // the host name; the host name is the control's ID either way.
+    std::string shownName(std::size_t position) const;
     bool drawColourGroup(std::size_t& i);
 
     std::vector<LoadedModule::Parameter> table;

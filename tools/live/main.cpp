@@ -8,6 +8,7 @@
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
+#include "LiveSound.h"
 #include "LiveWindow.h"
 #include "Look.h"
 #include "ParameterPlan.h"
@@ -71,6 +72,14 @@ int run(int argc, const char* const* argv)
     else
         input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
 
+    LiveSound sound;
+    if (options.bpm > 0.0)
+        sound.setTempo(options.bpm);
+    if (!options.audioPath.empty() && !sound.openFile(options.audioPath, error))
+        return fail(ExitCode::input, error);
+    if (options.audioInput)
+        sound.useInput();
+
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() &&
         !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
@@ -88,6 +97,7 @@ int run(int argc, const char* const* argv)
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);
+    window.listen(sound);
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
     std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";

@@ -278,3 +278,12 @@ std::vector<std::string> FrameSink::summary() const
         lines.push_back(sheetPath + " (contact sheet of " + std::to_string(sheet.size()) + " frames)");
     return lines;
 }
+
+std::vector<std::string> FrameSink::videos() const
+{
+    std::vector<std::string> paths;
+    for (const auto& output : outputs)
+        if (output.kind == Kind::Video)
+            paths.push_back(output.pattern.path());
+    return paths;
+}

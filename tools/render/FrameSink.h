@@ -34,6 +34,8 @@ public:
     bool finish(std::string& error);
     // One line per output for the closing summary.
     std::vector<std::string> summary() const;
+    // The video outputs' paths, in the order given.
+    std::vector<std::string> videos() const;
 
 private:
     enum class Kind

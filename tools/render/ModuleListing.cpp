@@ -1,5 +1,7 @@
 #include "ModuleListing.h"
 
+#include "HeadlessGLContext.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -66,6 +68,10 @@ std::string ModuleListing::identity(const LoadedModule& module)
     out << "Inputs:      " << capabilityText(module.capability(FF_CAP_MINIMUM_INPUT_FRAMES)) << " to "
         << capabilityText(module.capability(FF_CAP_MAXIMUM_INPUT_FRAMES)) << "\n";
     out << "Host time:   " << (module.capability(FF_CAP_SET_TIME) == FF_SUPPORTED ? "used" : "not used") << "\n";
+    FFUInt32 width = 0, height = 0;
+    out << "Thumbnail:   "
+        << (module.thumbnailSize(width, height) ? std::to_string(width) + "x" + std::to_string(height) : "none")
+        << "\n";
     return out.str();
 }
 
@@ -74,12 +80,21 @@ std::string ModuleListing::parameterTable(const std::vector<LoadedModule::Parame
     std::ostringstream out;
     out << "Parameters:  " << parameters.size() << "\n";
     out << "  " << padded("#", 4) << padded("name", 19) << padded("type", 18) << padded("default", 11) << "range\n";
+    const std::string* group = nullptr;
     for (const auto& p : parameters)
     {
+        if (!p.group.empty() && (group == nullptr || *group != p.group))
+            out << "  " << p.group << "\n";
+        group = &p.group;
         out << "  " << padded(std::to_string(p.index), 4) << padded("\"" + p.name + "\"", 19)
             << padded(LoadedModule::typeName(p.type) + " (" + std::to_string(p.type) + ")", 18)
             << padded(number(p.defaultValue), 11) << number(p.minimum) << " to " << number(p.maximum)
-            << (p.visible ? "" : "  hidden") << "\n";
+            << (p.visible ? "" : "  hidden");
+        if (p.type == FF_TYPE_BUFFER)
+            out << "  " << p.elementCount << " values, " << LoadedModule::usageName(p.usage);
+        if (p.label && !p.label->empty())
+            out << "  shown as \"" << *p.label << "\"";
+        out << "\n";
         for (std::size_t e = 0; e < p.elements.size(); ++e)
             out << "        element " << e << ": \"" << p.elements[e].first << "\" = " << number(p.elements[e].second)
                 << "\n";
@@ -111,6 +126,10 @@ std::string ModuleListing::json(const std::string& modulePath, const LoadedModul
     out["inputs"] = {{"minimum", capabilityValue(module.capability(FF_CAP_MINIMUM_INPUT_FRAMES))},
                      {"maximum", capabilityValue(module.capability(FF_CAP_MAXIMUM_INPUT_FRAMES))}};
     out["hostTime"] = module.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
+    FFUInt32 width = 0, height = 0;
+    out["thumbnail"] = module.thumbnailSize(width, height)
+                           ? nlohmann::ordered_json({{"width", width}, {"height", height}})
+                           : nlohmann::ordered_json();
     nlohmann::ordered_json table = nlohmann::ordered_json::array();
     for (const auto& p : parameters)
     {
@@ -119,8 +138,13 @@ std::string ModuleListing::json(const std::string& modulePath, const LoadedModul
             elements.push_back({{"name", name}, {"value", jsonNumber(value)}});
         table.push_back({{"index", p.index},
                          {"name", p.name},
+                         {"label", p.label ? nlohmann::ordered_json(*p.label) : nlohmann::ordered_json()},
+                         {"group", p.group},
                          {"type", LoadedModule::typeName(p.type)},
                          {"typeCode", p.type},
+                         {"usage", LoadedModule::usageName(p.usage)},
+                         {"usageCode", p.usage},
+                         {"elementCount", p.elementCount},
                          {"default", jsonNumber(p.defaultValue)},
                          {"minimum", jsonNumber(p.minimum)},
                          {"maximum", jsonNumber(p.maximum)},
@@ -129,4 +153,24 @@ std::string ModuleListing::json(const std::string& modulePath, const LoadedModul
     }
     out["parameters"] = table;
     return out.dump(2) + "\n";
+}
+
+bool ModuleListing::readLabels(const LoadedModule& module, std::vector<LoadedModule::Parameter>& parameters,
+                               std::string& error)
+{
+    HeadlessGLContext context;
+    if (!context.create(3, 3))
+    {
+        error = "no headless OpenGL context for an instance: " + context.error();
+        return false;
+    }
+    const FFInstanceID instance = module.instantiate(64, 48);
+    if (instance == nullptr)
+    {
+        error = "the module made no instance";
+        return false;
+    }
+    module.readLabels(instance, parameters);
+    module.deinstantiate(instance);
+    return true;
 }

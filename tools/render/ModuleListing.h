@@ -11,15 +11,23 @@ class ModuleListing
 {
 public:
     static std::string identity(const LoadedModule& module);
+    // The table in the module's order, under a heading for each group.
     static std::string parameterTable(const std::vector<LoadedModule::Parameter>& parameters);
     // Both as one JSON document: "module" (the file), "identity" (name,
     // identifier, type, api, version, description, about), "inputs"
     // (minimum, maximum; null where the module gives no answer),
-    // "hostTime", and "parameters": index, name, type (its name), typeCode,
+    // "hostTime", "thumbnail" (width, height; null when none is offered),
+    // and "parameters": index, name, label (null when unknown), group,
+    // type (its name), typeCode, usage (its name), usageCode, elementCount,
     // default, minimum, maximum, visible and elements (name, value), in the
     // module's order.
     static std::string json(const std::string& modulePath, const LoadedModule& module,
                             const std::vector<LoadedModule::Parameter>& parameters);
+    // Labels are an instance's to answer, and an instance needs OpenGL: one
+    // is made for the reading on a headless context of its own. Without
+    // one the labels stay unknown, and false says why in error.
+    static bool readLabels(const LoadedModule& module, std::vector<LoadedModule::Parameter>& parameters,
+                           std::string& error);
     // A value as the table prints it: shortest text that reads back as the
     // same float.
     static std::string number(float value);

@@ -34,7 +34,9 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     line.addPreset(preset);
 
     line.addSize(width, height, "output size (default: the input's)");
-    app.add_option("--frames", frames, "frames to render (default: the input's count, 1 for a picture)")
+    app.add_option("--frames", frames,
+                   "frames to render (default: the input's count; for a picture 1, or as many as the --audio "
+                   "sound lasts)")
         ->type_name("N")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--fps", fps,
@@ -58,6 +60,13 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
                        " for a one-frame render, else 0; 0: the raw first frame)")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--audio", audioPath,
+                   "a sound (any file FFmpeg reads): each frame hands the effect that moment's spectrum and the "
+                   "tempo, as a VJ host does; videos carry the sound")
+        ->type_name("FILE");
+    line.addBpm(bpm, "the tempo handed to the effect, a beat at time 0 (default: the beats found in the --audio "
+                     "sound, if any)");
+
     app.add_option("-o,--output", outputs,
                    "out.png: the last frame; out_%04d.png or out_####.png: every frame, numbered from 0; out" +
                        videoExtensionList("/") + ": a video (repeatable)")
@@ -68,7 +77,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
         ->type_name("N")
         ->check(CLI::Range(1, 100));
     app.add_flag("--quiet", quiet, "no progress display and no notices");
-    app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input, 4 unwritable output,\n"
+    app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
                "6 OpenGL or frame failure.");
 

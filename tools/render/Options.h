@@ -23,14 +23,16 @@ public:
     std::string inputPath;
     int width = 0; // 0: the input's size
     int height = 0;
-    int frames = 0;                  // 0: the input's frame count (1 for a still picture)
+    int frames = 0;                  // 0: the input's frame count (a still picture: 1, or the sound's length)
     double fps = 0.0;                // 0: the input video's rate, else 30
     double preroll = -1.0;           // seconds run before the first written frame; -1: the default
     std::vector<std::string> sets;   // "NAME=VALUE"
     std::vector<std::string> events; // "NAME@FRAME[,FRAME...]"
     std::vector<std::string> ramps;  // "NAME=FROM:TO"
     std::vector<std::string> outputs;
-    std::string preset; // a look file (tools/looks)
+    std::string preset;    // a look file (tools/looks)
+    std::string audioPath; // a sound: spectrum and beats to the effect, muxed into videos
+    double bpm = 0.0;      // 0: the tempo found in the sound, if any
     std::string contactSheet;
     int sheetFrames = 12;
 

@@ -1,5 +1,6 @@
 // skeinfly-render: renders an FFGL 2.1 effect module headlessly. See
 // Options for the command line (--help prints it).
+#include "BeatClock.h"
 #include "DefaultModule.h"
 #include "EffectInstance.h"
 #include "ExitCode.h"
@@ -16,7 +17,9 @@
 #include "ProgressReporter.h"
 #include "ShippedLooks.h"
 #include "SkeinflyProfile.h"
+#include "SoundTrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,13 @@ int fail(int code, const std::string& message)
 std::string sizeText(cv::Size size)
 {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::string tempoText(double bpm)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f bpm", bpm);
+    return text;
 }
 
 std::string milliseconds(double value)
@@ -67,18 +77,25 @@ int run(int argc, const char* const* argv)
     if (!options.contactSheet.empty() && !sink.addContactSheet(options.contactSheet, options.sheetFrames, error))
         return fail(ExitCode::usage, error);
 
+    if (!options.audioPath.empty() && !SoundTrack::available)
+        return fail(ExitCode::usage, "--audio is not available in this build: the Windows renderer carries no FFmpeg "
+                                     "(--bpm still hands the effect a tempo)");
+
     HostedModule host;
     if (!host.open(pluginPath, error))
         return fail(ExitCode::module, error);
-    if (options.list && options.json)
-    {
-        std::cout << ModuleListing::json(pluginPath, host.module(), host.parameters());
-        return ExitCode::ok;
-    }
     if (options.list)
     {
-        std::cout << "Module:      " << pluginPath << "\n"
-                  << ModuleListing::identity(host.module()) << ModuleListing::parameterTable(host.parameters());
+        // The labels come from an instance; without one the listing says
+        // why and goes on.
+        std::vector<LoadedModule::Parameter> parameters = host.parameters();
+        if (!ModuleListing::readLabels(host.module(), parameters, error))
+            std::cerr << "skeinfly-render: labels unknown: " << error << "\n";
+        if (options.json)
+            std::cout << ModuleListing::json(pluginPath, host.module(), parameters);
+        else
+            std::cout << "Module:      " << pluginPath << "\n"
+                      << ModuleListing::identity(host.module()) << ModuleListing::parameterTable(parameters);
         return ExitCode::ok;
     }
 
@@ -90,9 +107,30 @@ int run(int argc, const char* const* argv)
     else if (!input.open(options.inputPath, error))
         return fail(ExitCode::input, error);
 
+    SoundTrack sound;
+    if (!options.audioPath.empty() && !sound.load(options.audioPath, error))
+        return fail(ExitCode::input, error);
+
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
-    const int frames = options.frames > 0 ? options.frames : input.frameCount();
     const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
+    // A still picture lasts as long as the music played to it (a frame
+    // begun before the sound ends counts).
+    const int frames = options.frames > 0 ? options.frames
+                       : input.still() && sound.loaded()
+                           ? std::max(1, static_cast<int>(std::ceil(sound.seconds() * fps - 1e-6)))
+                           : input.frameCount();
+
+    // The host's audio analysis, made before the first frame: nothing in it
+    // depends on how fast the frames are drawn.
+    BeatClock beat;
+    std::string tempoSource;
+    if (options.bpm > 0.0)
+    {
+        beat.setTempo(options.bpm);
+        tempoSource = "given";
+    }
+    else if (sound.loaded() && beat.setBeats(sound.beats()))
+        tempoSource = "found in the sound";
 
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() &&
@@ -129,6 +167,17 @@ int run(int argc, const char* const* argv)
                   << (prerollFrames > 0 ? " after " + std::to_string(prerollFrames) + " frames of pre-roll" : "")
                   << "\n";
 
+    if (sound.loaded())
+        effect.setSampleRate(static_cast<FFUInt32>(sound.rate()));
+    if (!options.quiet && sound.loaded())
+        std::cerr << "sound: " << sound.describe() << "\n";
+    if (!options.quiet && beat.running())
+        std::cerr << "tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << "), 4 beats to the bar\n";
+    else if (!options.quiet && sound.loaded())
+        std::cerr << "tempo: no beat found in the sound; the effect gets none (--bpm gives one)\n";
+    const bool hearing = sound.loaded() || beat.running();
+    AudioFrame audio;
+
     cv::Mat picture;
     if (!input.frame(0, picture, error))
         return fail(ExitCode::input, error);
@@ -142,6 +191,7 @@ int run(int argc, const char* const* argv)
                                 frame / fps, ms, error))
             return fail(ExitCode::graphics, error + " on pre-roll frame " + std::to_string(frame));
     }
+
 
     FrameTimings timings;
     ProgressReporter progress(frames, !options.quiet);
@@ -160,8 +210,16 @@ int run(int argc, const char* const* argv)
             }
             effect.upload(picture);
         }
+        const double seconds = frame / fps;
+        sound.spectrum(seconds, audio.spectrum);
+        audio.beat = beat.running();
+        audio.bpm = beat.running() ? beat.bpm(seconds) : 0.0f;
+        audio.barPhase = beat.running() ? beat.barPhase(seconds) : 0.0f;
         double ms = 0.0;
-        if (!effect.renderFrame(plan.changes(frame), (prerollFrames + frame) / fps, ms, error))
+        // The sound starts with the first written frame; host time runs on
+        // from the pre-roll.
+        if (!effect.renderFrame(plan.changes(frame), (prerollFrames + frame) / fps, ms, error, nullptr,
+                                hearing ? &audio : nullptr))
             return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
         timings.add(ms);
         if (skeinfly.captureRequested(plan, frame, prerollFrames > 0))
@@ -176,17 +234,30 @@ int run(int argc, const char* const* argv)
     host.close();
     if (!sink.finish(error))
         return fail(ExitCode::output, error);
+    if (sound.loaded())
+        for (const auto& video : sink.videos())
+            if (!sound.addTo(video, frames / fps, error))
+                return fail(ExitCode::output, error);
 
     std::cout << "Rendered " << frames << " frames of " << sizeText(outputSize) << " with " << pluginPath << "\n";
     if (sink.empty())
         std::cout << "Output: none requested\n";
     for (const auto& line : sink.summary())
         std::cout << "Wrote " << line << "\n";
+    if (sound.loaded())
+        std::cout << "Sound: " << sound.describe()
+                  << (sink.videos().empty() ? "" : ", in the videos beside the picture") << "\n";
+    if (beat.running())
+        std::cout << "Tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << ")\n";
     std::cout << "Time per frame (code 17, GPU work finished): median " << milliseconds(timings.median())
               << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
     if (skeinfly.attached())
         std::cout << "Shape capture requested on " << captures << " of " << frames
-                  << " frames (first frame, update events, Auto update, Single Shape changes)\n";
+                  << " frames (first frame, update events, Auto update, Single Shape changes)"
+                  << (prerollFrames > 0
+                          ? ", after a pre-roll of " + std::to_string(prerollFrames) + " frames that began with one"
+                          : std::string())
+                  << "\n";
     return ExitCode::ok;
 }
 // Sets a variable of the environment unless the user already has.

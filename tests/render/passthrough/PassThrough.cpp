@@ -4,11 +4,17 @@
 // PASSTHROUGH_API_MAJOR/MINOR report another API version, PASSTHROUGH_REFUSE
 // refuses every instantiation, PASSTHROUGH_NO_ENTRY exports no plugMain,
 // PASSTHROUGH_FAIL_FRAMES fails every frame and leaves blending on, as a
-// broken effect might.
+// broken effect might. PASSTHROUGH_AUDIO adds a buffer parameter of usage
+// FFT and writes every instance call a host makes, one line each, to the
+// file PASSTHROUGH_LOG names, so that a test sees what a host sends and in
+// which order.
 #include "FFGL.h"
 
 #include <epoxy/gl.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef PASSTHROUGH_API_MAJOR
@@ -22,7 +28,18 @@ namespace
 {
 // One option parameter, so that a host's parameter handling has something to
 // work on; "Vertical" turns the picture upside down, the default keeps it.
+#ifdef PASSTHROUGH_AUDIO
+// Then a buffer for the host's spectrum, of 64 elements unless
+// PASSTHROUGH_SPECTRUM_ELEMENTS says otherwise.
+#ifndef PASSTHROUGH_SPECTRUM_ELEMENTS
+#define PASSTHROUGH_SPECTRUM_ELEMENTS 64
+#endif
+constexpr FFUInt32 parameterCount = 2;
+constexpr FFUInt32 spectrumElements = PASSTHROUGH_SPECTRUM_ELEMENTS;
+const char spectrumName[16] = {'S', 'p', 'e', 'c', 't', 'r', 'u', 'm'};
+#else
 constexpr FFUInt32 parameterCount = 1;
+#endif
 const char parameterName[16] = {'F', 'l', 'i', 'p'};
 const char* const elementNames[] = {"None", "Vertical"};
 const float elementValues[] = {0.0f, 1.0f};
@@ -43,6 +60,57 @@ struct Instance
 FFMixed fromUInt(FFUInt32 value)
 {
     return ffMixedFromUInt(value);
+}
+
+// One line for a call a host made to an instance (PASSTHROUGH_AUDIO only).
+void record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void record([[maybe_unused]] const char* format, ...)
+{
+#ifdef PASSTHROUGH_AUDIO
+    static std::FILE* log = nullptr;
+    if (log == nullptr)
+    {
+        const char* path = std::getenv("PASSTHROUGH_LOG");
+        if (path == nullptr || (log = std::fopen(path, "a")) == nullptr)
+            return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(log, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', log);
+    std::fflush(log);
+#endif
+}
+
+// An instance call in the words of the log: the code and what it carries.
+void recordCall(FFUInt32 code, FFMixed input)
+{
+    switch (code)
+    {
+    case FF_SET_PARAMETER:
+        if (const auto* r = static_cast<const SetParameterStruct*>(input.PointerValue))
+            record("8 %u %.9g", r->ParameterNumber, static_cast<double>(floatFromBits(r->NewParameterValue.UIntValue)));
+        return;
+    case FF_SET_TIME:
+        if (const auto* seconds = static_cast<const double*>(input.PointerValue))
+            record("20 %.9g", *seconds);
+        return;
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+        if (const auto* r = static_cast<const SetParameterElementValueStruct*>(input.PointerValue))
+            record("37 %u %u %.9g", r->ParameterNumber, r->ElementNumber, static_cast<double>(r->NewParameterValue));
+        return;
+    case FF_SET_BEATINFO:
+        if (const auto* r = static_cast<const SetBeatinfoStruct*>(input.PointerValue))
+            record("38 %.9g %.9g", static_cast<double>(r->bpm), static_cast<double>(r->barPhase));
+        return;
+    case FF_SET_SAMPLERATE:
+        record("40 %u", input.UIntValue);
+        return;
+    default:
+        record("%u", code);
+        return;
+    }
 }
 
 FFMixed instantiate(const FFGLViewportStruct* viewport)
@@ -107,15 +175,28 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
     case FF_GET_NUM_PARAMETERS:
         return fromUInt(parameterCount);
     case FF_GET_PARAMETER_NAME:
+#ifdef PASSTHROUGH_AUDIO
+        if (index == 1)
+            return ffMixedFromPointer(spectrumName);
+#endif
         return ffMixedFromPointer(index < parameterCount ? parameterName : nullptr);
     case FF_GET_PARAMETER_DEFAULT:
         return index < parameterCount ? ffMixedFromFloat(0.0f) : fromUInt(FF_FAIL);
+#ifdef PASSTHROUGH_AUDIO
+    case FF_GET_PARAMETER_TYPE:
+        return fromUInt(index == 1 ? FFUInt32{FF_TYPE_BUFFER} : index == 0 ? FFUInt32{FF_TYPE_OPTION} : FF_FAIL);
+    case FF_GET_NUM_PARAMETER_ELEMENTS:
+        return fromUInt(index == 1 ? spectrumElements : index == 0 ? 2u : FF_FAIL);
+    case FF_GET_PARAMETER_USAGE:
+        return fromUInt(index == 1 ? FF_USAGE_FFT : index == 0 ? FF_USAGE_STANDARD : FF_FAIL);
+#else
     case FF_GET_PARAMETER_TYPE:
         return fromUInt(index < parameterCount ? FFUInt32{FF_TYPE_OPTION} : FF_FAIL);
     case FF_GET_NUM_PARAMETER_ELEMENTS:
         return fromUInt(index < parameterCount ? 2u : FF_FAIL);
     case FF_GET_PARAMETER_USAGE:
         return fromUInt(index < parameterCount ? FF_USAGE_STANDARD : FF_FAIL);
+#endif
     case FF_GET_PARAMETER_VISIBILITY:
         return fromUInt(index < parameterCount ? 1u : FF_FAIL);
     case FF_GET_PARAMETER_ELEMENT_NAME:
@@ -145,6 +226,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
                             ? FF_SUPPORTED
                             : FF_UNSUPPORTED);
     case FF_INSTANTIATE_GL:
+        record("18");
         return instantiate(static_cast<const FFGLViewportStruct*>(input.PointerValue));
     default:
         break;
@@ -153,6 +235,7 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
     // Everything below works on an instance.
     if (instance == nullptr)
         return fromUInt(FF_FAIL);
+    recordCall(code, input);
     switch (code)
     {
     case FF_DEINSTANTIATE_GL:
@@ -183,6 +266,15 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id)
     case FF_SET_HOSTINFO:
     case FF_SET_SAMPLERATE:
         return fromUInt(FF_SUCCESS);
+#ifdef PASSTHROUGH_AUDIO
+    case FF_SET_PARAMETER_ELEMENT_VALUE:
+    {
+        const auto* request = static_cast<const SetParameterElementValueStruct*>(input.PointerValue);
+        return fromUInt(request != nullptr && request->ParameterNumber == 1 && request->ElementNumber < spectrumElements
+                            ? FF_SUCCESS
+                            : FF_FAIL);
+    }
+#endif
     case FF_GET_PARAMETER_DISPLAY:
         return ffMixedFromPointer(nullptr);
     case FF_GET_PARAMETER_EVENTS:

@@ -1,0 +1,353 @@
+#include "SoundMuxer.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct InputCloser
+{
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct OutputFreer
+{
+    void operator()(AVFormatContext* c) const
+    {
+        if (c->pb != nullptr)
+            avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+struct CodecFreer
+{
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct ResamplerFreer
+{
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+
+std::string averror(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The encoder's rate: the sound's own when the encoder takes it, else the
+// nearest one it takes.
+int encoderRate(const AVCodec& codec, int rate)
+{
+    if (codec.supported_samplerates == nullptr)
+        return rate;
+    int best = codec.supported_samplerates[0];
+    for (const int* r = codec.supported_samplerates; *r != 0; ++r)
+    {
+        if (*r == rate)
+            return rate;
+        if (std::abs(*r - rate) < std::abs(best - rate))
+            best = *r;
+    }
+    return best;
+}
+
+// mono at from Hz as mono at to Hz.
+std::vector<float> resampled(const std::vector<float>& mono, int from, int to)
+{
+    if (from == to)
+        return mono;
+    SwrContext* made = nullptr;
+    AVChannelLayout layout = AV_CHANNEL_LAYOUT_MONO;
+    swr_alloc_set_opts2(&made, &layout, AV_SAMPLE_FMT_FLT, to, &layout, AV_SAMPLE_FMT_FLT, from, 0, nullptr);
+    std::unique_ptr<SwrContext, ResamplerFreer> resampler(made);
+    std::vector<float> out;
+    if (!resampler || swr_init(made) < 0)
+        return out;
+    out.resize(static_cast<std::size_t>(swr_get_out_samples(made, static_cast<int>(mono.size()))) + 64);
+    auto* target = reinterpret_cast<std::uint8_t*>(out.data());
+    const auto* source = reinterpret_cast<const std::uint8_t*>(mono.data());
+    const int first = swr_convert(made, &target, static_cast<int>(out.size()), &source, static_cast<int>(mono.size()));
+    int total = std::max(first, 0);
+    target = reinterpret_cast<std::uint8_t*>(out.data() + total);
+    const int rest = swr_convert(made, &target, static_cast<int>(out.size()) - total, nullptr, 0);
+    total += std::max(rest, 0);
+    out.resize(static_cast<std::size_t>(total));
+    return out;
+}
+
+class Muxing
+{
+public:
+    Muxing(const std::string& video, const std::string& partPath) : videoPath(video), part(partPath) {}
+
+    bool run(const std::vector<float>& mono, int rate, double seconds, std::string& error)
+    {
+        return openVideo(error) && openOutput(error) && openEncoder(rate, error) && writeHeader(error) &&
+               copy(mono, rate, seconds, error);
+    }
+
+private:
+    bool fail(const std::string& why, std::string& error) const
+    {
+        error = "cannot add the sound to \"" + videoPath + "\": " + why;
+        return false;
+    }
+
+    bool openVideo(std::string& error)
+    {
+        AVFormatContext* opened = nullptr;
+        if (const int code = avformat_open_input(&opened, videoPath.c_str(), nullptr, nullptr); code < 0)
+            return fail(averror(code), error);
+        input.reset(opened);
+        if (const int code = avformat_find_stream_info(opened, nullptr); code < 0)
+            return fail(averror(code), error);
+        videoIndex = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (videoIndex < 0)
+            return fail("it holds no video stream", error);
+        return true;
+    }
+
+    bool openOutput(std::string& error)
+    {
+        AVFormatContext* made = nullptr;
+        // The container follows the video's name; the bytes go to the part file.
+        if (avformat_alloc_output_context2(&made, nullptr, nullptr, videoPath.c_str()) < 0 || made == nullptr)
+            return fail("FFmpeg knows no container for its name", error);
+        output.reset(made);
+        // No library version in the file: the same render gives the same bytes.
+        made->flags |= AVFMT_FLAG_BITEXACT;
+        videoOut = avformat_new_stream(made, nullptr);
+        if (videoOut == nullptr ||
+            avcodec_parameters_copy(videoOut->codecpar, input->streams[videoIndex]->codecpar) < 0)
+            return fail("its video stream cannot be copied", error);
+        // The tag is the input container's word for the codec; the output's
+        // muxer picks its own.
+        videoOut->codecpar->codec_tag = 0;
+        videoOut->time_base = input->streams[videoIndex]->time_base;
+        return true;
+    }
+
+    bool openEncoder(int rate, std::string& error)
+    {
+        // AAC where the container records the encoder's delay (an edit list in
+        // MP4, MOV and M4V); elsewhere it would come late by its 1024 samples
+        // of priming, so a codec without delay goes there: FLAC in Matroska,
+        // 16-bit PCM in AVI and the rest.
+        const std::string container = output->oformat->name;
+        const AVCodecID preferred = container == "mp4" || container == "mov" || container == "ipod"
+                                        ? AV_CODEC_ID_AAC
+                                        : (container == "matroska" ? AV_CODEC_ID_FLAC : AV_CODEC_ID_PCM_S16LE);
+        AVCodecID id = AV_CODEC_ID_NONE;
+        for (const AVCodecID candidate : {preferred, AV_CODEC_ID_PCM_S16LE})
+            if (avformat_query_codec(output->oformat, candidate, FF_COMPLIANCE_NORMAL) == 1 &&
+                avcodec_find_encoder(candidate) != nullptr)
+            {
+                id = candidate;
+                break;
+            }
+        if (id == AV_CODEC_ID_NONE)
+            return fail("its container takes none of the sound codecs this host writes", error);
+        const AVCodec* codec = avcodec_find_encoder(id);
+        encoder.reset(avcodec_alloc_context3(codec));
+        if (!encoder)
+            return fail("no memory for the sound encoder", error);
+        encoder->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        if (encoder->sample_fmt != AV_SAMPLE_FMT_FLTP && encoder->sample_fmt != AV_SAMPLE_FMT_FLT &&
+            encoder->sample_fmt != AV_SAMPLE_FMT_S16)
+            return fail(std::string("the ") + codec->name + " encoder wants samples this host does not make", error);
+        encoder->sample_rate = encoderRate(*codec, rate);
+        const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        av_channel_layout_copy(&encoder->ch_layout, &mono);
+        encoder->time_base = AVRational{1, encoder->sample_rate};
+        if (id == AV_CODEC_ID_AAC)
+            encoder->bit_rate = 128000;
+        encoder->thread_count = 1;
+        encoder->flags |= AV_CODEC_FLAG_BITEXACT;
+        if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
+            encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (const int code = avcodec_open2(encoder.get(), codec, nullptr); code < 0)
+            return fail(std::string("the ") + codec->name + " encoder refused: " + averror(code), error);
+        soundOut = avformat_new_stream(output.get(), nullptr);
+        if (soundOut == nullptr || avcodec_parameters_from_context(soundOut->codecpar, encoder.get()) < 0)
+            return fail("the sound stream cannot be made", error);
+        soundOut->time_base = encoder->time_base;
+        return true;
+    }
+
+    bool writeHeader(std::string& error)
+    {
+        if (const int code = avio_open(&output->pb, part.c_str(), AVIO_FLAG_WRITE); code < 0)
+            return fail("\"" + part + "\": " + averror(code), error);
+        if (const int code = avformat_write_header(output.get(), nullptr); code < 0)
+            return fail(averror(code), error);
+        return true;
+    }
+
+    bool write(AVPacket* packet, std::string& error)
+    {
+        if (const int code = av_interleaved_write_frame(output.get(), packet); code < 0)
+            return fail(averror(code), error);
+        return true;
+    }
+
+    // Every packet the encoder has ready, into the file.
+    bool drainEncoder(std::string& error)
+    {
+        std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+        while (avcodec_receive_packet(encoder.get(), packet.get()) >= 0)
+        {
+            av_packet_rescale_ts(packet.get(), encoder->time_base, soundOut->time_base);
+            packet->stream_index = soundOut->index;
+            if (!write(packet.get(), error))
+                return false;
+        }
+        return true;
+    }
+
+    // One encoder frame of samples from sound at start; null at the end.
+    bool encode(const std::vector<float>& sound, std::size_t& start, std::string& error)
+    {
+        if (start >= sound.size())
+        {
+            avcodec_send_frame(encoder.get(), nullptr);
+            return drainEncoder(error);
+        }
+        const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+        const auto count =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(frameSize), sound.size() - start));
+        std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+        frame->nb_samples = count;
+        frame->format = encoder->sample_fmt;
+        frame->sample_rate = encoder->sample_rate;
+        av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
+        if (av_frame_get_buffer(frame.get(), 0) < 0)
+            return fail("no memory for a sound frame", error);
+        const float* from = sound.data() + start;
+        if (encoder->sample_fmt == AV_SAMPLE_FMT_S16)
+        {
+            auto* to = reinterpret_cast<std::int16_t*>(frame->data[0]);
+            for (int i = 0; i < count; ++i)
+                to[i] = static_cast<std::int16_t>(std::lround(std::clamp(from[i], -1.0f, 1.0f) * 32767.0f));
+        }
+        else
+        {
+            std::copy_n(from, count, reinterpret_cast<float*>(frame->data[0]));
+        }
+        frame->pts = static_cast<std::int64_t>(start);
+        start += static_cast<std::size_t>(count);
+        if (const int code = avcodec_send_frame(encoder.get(), frame.get()); code < 0)
+            return fail("the sound encoder failed: " + averror(code), error);
+        return drainEncoder(error);
+    }
+
+    bool copy(const std::vector<float>& mono, int rate, double seconds, std::string& error)
+    {
+        const auto wanted = static_cast<std::size_t>(std::max(0.0, std::round(seconds * rate)));
+        std::vector<float> sound(mono.begin(),
+                                 mono.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, mono.size())));
+        sound = resampled(sound, rate, encoder->sample_rate);
+
+        const AVRational videoBase = input->streams[videoIndex]->time_base;
+        std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+        auto nextVideo = [&]()
+        {
+            while (av_read_frame(input.get(), packet.get()) >= 0)
+            {
+                if (packet->stream_index == videoIndex)
+                    return true;
+                av_packet_unref(packet.get());
+            }
+            return false;
+        };
+        bool haveVideo = nextVideo();
+        std::size_t soundAt = 0;
+        bool soundDone = false;
+        // The two streams go in by time, so that the muxer holds back little.
+        while (haveVideo || !soundDone)
+        {
+            const std::int64_t videoTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+            const bool videoFirst =
+                haveVideo && (soundDone || av_compare_ts(videoTime == AV_NOPTS_VALUE ? 0 : videoTime, videoBase,
+                                                         static_cast<std::int64_t>(soundAt),
+                                                         AVRational{1, encoder->sample_rate}) <= 0);
+            if (videoFirst)
+            {
+                av_packet_rescale_ts(packet.get(), videoBase, videoOut->time_base);
+                packet->stream_index = videoOut->index;
+                packet->pos = -1;
+                if (!write(packet.get(), error))
+                    return false;
+                haveVideo = nextVideo();
+                continue;
+            }
+            soundDone = soundAt >= sound.size();
+            if (!encode(sound, soundAt, error))
+                return false;
+        }
+        if (const int code = av_write_trailer(output.get()); code < 0)
+            return fail(averror(code), error);
+        if (const int code = avio_closep(&output->pb); code < 0)
+            return fail(averror(code), error);
+        return true;
+    }
+
+    std::string videoPath;
+    std::string part;
+    std::unique_ptr<AVFormatContext, InputCloser> input;
+    std::unique_ptr<AVFormatContext, OutputFreer> output;
+    std::unique_ptr<AVCodecContext, CodecFreer> encoder;
+    AVStream* videoOut = nullptr;
+    AVStream* soundOut = nullptr;
+    int videoIndex = -1;
+};
+} // namespace
+
+bool SoundMuxer::addSound(const std::string& videoPath, const std::vector<float>& mono, int rate, double seconds,
+                          std::string& error)
+{
+    const fs::path path(videoPath);
+    // The result is made beside the video and replaces it when complete.
+    const std::string part =
+        (path.parent_path() / (path.stem().string() + ".sound-part" + path.extension().string())).string();
+    bool done = false;
+    {
+        Muxing muxing(videoPath, part);
+        done = muxing.run(mono, rate, seconds, error);
+    }
+    std::error_code ec;
+    if (!done)
+    {
+        fs::remove(part, ec);
+        return false;
+    }
+    fs::rename(part, videoPath, ec);
+    if (ec)
+    {
+        error = "cannot add the sound to \"" + videoPath + "\": " + ec.message();
+        fs::remove(part, ec);
+        return false;
+    }
+    return true;
+}
