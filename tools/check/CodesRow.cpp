@@ -106,20 +106,6 @@ constexpr Contract contracts[] = {
 };
 // clang-format on
 
-// Codes 50 and 51 copy a text into a host's buffer of at most maxToWrite
-// bytes, with no terminating zero.
-struct TextBuffer
-{
-    char* address;
-    FFUInt32 maxToWrite;
-};
-struct ParameterTextRequest
-{
-    FFUInt32 parameterNumber;
-    TextBuffer buffer;
-};
-static_assert(offsetof(ParameterTextRequest, buffer) == 8, "parameter text layout");
-
 // The address answers a host takes for a failure.
 bool failedAddress(FFMixed answer)
 {
@@ -224,7 +210,7 @@ struct Records
     GetFileExtensionStruct extension{0, 0};
     GetParamEventsStruct events{0, nullptr};
     char text[16] = {};
-    ParameterTextRequest parameterText{0, {text, sizeof text}};
+    GetParameterTextStruct parameterText{0, {text, sizeof text}};
 
     const void* forCode(FFUInt32 code) const
     {
@@ -373,7 +359,7 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                 }
             // Code 50 copies at most maxToWrite bytes into the host's buffer.
             std::vector<unsigned char> group(8 + guardLength, guardByte);
-            ParameterTextRequest request{p.index, {reinterpret_cast<char*>(group.data()), 8}};
+            GetParameterTextStruct request{p.index, {reinterpret_cast<char*>(group.data()), 8}};
             const FFUInt32 grouped = probe.call(contract(50), ffMixedFromPointer(&request), nullptr, which).UIntValue;
             probe.expect(grouped == FF_SUCCESS || grouped == FF_FAIL, contract(50), which,
                          answerText(ffMixedFromUInt(grouped), Gives::result) +
@@ -406,7 +392,7 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                          contract(41), which,
                          "success with the range " + std::to_string(range.min) + " to " + std::to_string(range.max));
             char text[16] = {};
-            ParameterTextRequest request{unknown, {text, sizeof text}};
+            GetParameterTextStruct request{unknown, {text, sizeof text}};
             probe.expectFailure(contract(50), probe.call(contract(50), ffMixedFromPointer(&request), nullptr, which),
                                 which);
         }
@@ -549,17 +535,20 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
             probe.expect(visible == 0 || visible == 1, contract(45), which + " with an instance",
                          answerText(ffMixedFromUInt(visible), Gives::number) + "; a host expects 0 or 1");
             std::vector<unsigned char> label(8 + guardLength, guardByte);
-            ParameterTextRequest request{p.index, {reinterpret_cast<char*>(label.data()), 8}};
+            GetParameterTextStruct request{p.index, {reinterpret_cast<char*>(label.data()), 8}};
             const FFUInt32 labelled = probe.call(contract(51), ffMixedFromPointer(&request), instance, which).UIntValue;
             probe.expect(labelled == FF_SUCCESS || labelled == FF_FAIL, contract(51), which,
                          answerText(ffMixedFromUInt(labelled), Gives::result));
             probe.expect(guardIntact(label, 8), contract(51), which + " with room for 8 bytes",
                          "success, but wrote past the 8 bytes it was given");
-            if (p.type == FF_TYPE_OPTION && !p.elements.empty())
+            if ((p.type == FF_TYPE_OPTION && !p.elements.empty()) || p.type == FF_TYPE_BUFFER)
             {
-                SetParameterElementValueStruct element{p.index, 0, p.elements[0].second};
-                needsSuccess(37, ffMixedFromPointer(&element), which + ", element 0, with its own value");
-                SetParameterElementValueStruct beyond{p.index, static_cast<FFUInt32>(p.elements.size()), 0.5f};
+                const float value = p.type == FF_TYPE_OPTION ? p.elements[0].second : 0.5f;
+                SetParameterElementValueStruct element{p.index, 0, value};
+                needsSuccess(37, ffMixedFromPointer(&element), which + ", element 0");
+                const auto elements =
+                    p.type == FF_TYPE_OPTION ? static_cast<FFUInt32>(p.elements.size()) : p.elementCount;
+                SetParameterElementValueStruct beyond{p.index, elements, 0.5f};
                 probe.expectFailure(contract(37),
                                     probe.call(contract(37), ffMixedFromPointer(&beyond), instance,
                                                which + ", an element past the last"),
@@ -581,7 +570,7 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
             probe.expectFailure(contract(37), probe.call(contract(37), ffMixedFromPointer(&element), instance, which),
                                 which);
             char text[16] = {};
-            ParameterTextRequest request{unknown, {text, sizeof text}};
+            GetParameterTextStruct request{unknown, {text, sizeof text}};
             probe.expectFailure(contract(51), probe.call(contract(51), ffMixedFromPointer(&request), instance, which),
                                 which);
         }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 FrameStage::FrameStage(CheckedModule& module, int width, int height)
-    : module(module), stageWidth(width), stageHeight(height)
+    : module(module), stageWidth(width), stageHeight(height), viewport{0, 0, width, height}
 {
     complete = host.create(width, height, true);
     for (int k = 0; k < module.inputs(); ++k)
@@ -43,6 +43,29 @@ void FrameStage::prepare() const
     takeContextBack();
     ffgldefault::setAll();
     host.bind();
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void FrameStage::setViewport(int x, int y, int width, int height)
+{
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+}
+
+FFUInt32 FrameStage::frameAsIs(FFInstanceID instance)
+{
+    return module.errors().during([&] { return module.module().processFrame(instance, records, host.framebuffer()); });
+}
+
+WholeState::HostObjects FrameStage::hostObjects() const
+{
+    WholeState::HostObjects objects;
+    for (const auto& record : records)
+        objects.textures.push_back(record.Handle);
+    objects.framebuffers.push_back(host.framebuffer());
+    return objects;
 }
 
 void FrameStage::clear() const
@@ -75,6 +98,7 @@ FFUInt32 FrameStage::frameWith(FFInstanceID instance, const ProcessOpenGLStruct*
 std::vector<unsigned char> FrameStage::output() const
 {
     prepare();
+    glViewport(0, 0, stageWidth, stageHeight);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(stageWidth) * static_cast<std::size_t>(stageHeight) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, stageWidth, stageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -9,7 +9,9 @@
 #include "CheckedModule.h"
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
+#include "RowJournal.h"
 #include "TestPicture.h"
+#include "WholeState.h"
 
 #include <memory>
 #include <string>
@@ -32,8 +34,12 @@ public:
     static TestPicture picture(int input, int width, int height);
 
     // FFGL's default state, everything else at GL's initial values, nothing
-    // of the host's bound but its framebuffer, with the viewport at its size.
+    // of the host's bound but its framebuffer, with the viewport at its size
+    // (or the one set).
     void prepare() const;
+    // A viewport inside the framebuffer, as a host that draws a layer into
+    // part of a larger target sets it.
+    void setViewport(int x, int y, int width, int height);
     // The framebuffer filled with the host's colour, which no plug-in
     // draws, so that a frame that draws nothing shows.
     void clear() const;
@@ -45,7 +51,27 @@ public:
     FFUInt32 frame(FFInstanceID instance, const std::vector<FFGLTextureStruct>& inputs);
     // Code 17 with a frame record made by the caller (the inputs row's).
     FFUInt32 frameWith(FFInstanceID instance, const ProcessOpenGLStruct* record);
+    // Code 17 from the state the context is in, unprepared.
+    FFUInt32 frameAsIs(FFInstanceID instance);
 
+    // A call judged by the whole state before and after it and the GL errors
+    // it raises, each finding written to the journal; answers what the call
+    // answers. draws: the call may draw (code 17, 18), and so must hand back
+    // FFGL's default state.
+    template <typename Call>
+    auto judged(RowJournal& journal, const std::string& call, bool draws, Call run) -> decltype(run())
+    {
+        const WholeState before = WholeState::read(hostObjects());
+        const auto answer = module.errors().during(run);
+        const WholeState after = WholeState::read(hostObjects());
+        for (const auto& finding : after.handBackFindings(before, call, draws))
+            journal.fail(finding);
+        for (const auto& error : takeErrors())
+            journal.fail(call + " raised " + error);
+        return answer;
+    }
+    // The host's textures and framebuffer, whose state is the host's.
+    WholeState::HostObjects hostObjects() const;
     // The framebuffer's RGBA8 pixels, bottom row first, tightly packed.
     std::vector<unsigned char> output() const;
     // Whether a picture is the host's colour throughout, or black
@@ -65,6 +91,7 @@ private:
     CheckedModule& module;
     int stageWidth;
     int stageHeight;
+    int viewport[4];
     bool complete = false;
     HostFramebuffer host;
     std::vector<std::unique_ptr<InputTexture>> textures;

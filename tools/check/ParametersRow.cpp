@@ -17,10 +17,6 @@ constexpr std::size_t readLimit = 256;
 // A sane parameter count; hosts build a control for each.
 constexpr FFUInt32 countLimit = 4096;
 
-// A parameter whose elements carry values the host sends (code 37), such
-// as the audio spectrum.
-constexpr FFUInt32 bufferType = 12;
-
 bool knownType(FFUInt32 type)
 {
     switch (type)
@@ -29,7 +25,7 @@ bool knownType(FFUInt32 type)
     case FF_TYPE_EVENT:
     case FF_TYPE_STANDARD:
     case FF_TYPE_OPTION:
-    case bufferType:
+    case FF_TYPE_BUFFER:
     case FF_TYPE_FILE:
     case FF_TYPE_TEXT:
     case FF_TYPE_HUE:
@@ -139,9 +135,13 @@ void ParametersRow::run(CheckedModule& checked, RowJournal& journal) const
             journal.warn(named + " has type " + std::to_string(p.type) + ", which this checker does not know");
             continue;
         }
-        if (p.type == bufferType)
+        if (p.type == FF_TYPE_BUFFER)
         {
             // A buffer's values are its elements, which the host sends.
+            if (p.elementCount == 0 || p.elementCount == FF_FAIL)
+                journal.fail(named + " is a buffer with no elements (code 31)");
+            if (p.usage != FF_USAGE_STANDARD && p.usage != FF_USAGE_FFT)
+                journal.warn(named + " has usage " + std::to_string(p.usage) + ", which this checker does not know");
         }
         else if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE)
         {

@@ -1,7 +1,9 @@
 #include "RowTable.h"
 
 #include "CodesRow.h"
+#include "FramesRow.h"
 #include "IdentityRow.h"
+#include "InstancesRow.h"
 #include "ParametersRow.h"
 #include "ValuesRow.h"
 
@@ -11,7 +13,9 @@ const std::vector<const CheckRow*>& RowTable::rows()
     static const CodesRow codes;
     static const ParametersRow parameters;
     static const ValuesRow values;
-    static const std::vector<const CheckRow*> table = {&identity, &codes, &parameters, &values};
+    static const InstancesRow instances;
+    static const FramesRow frames;
+    static const std::vector<const CheckRow*> table = {&identity, &codes, &parameters, &values, &instances, &frames};
     return table;
 }
 

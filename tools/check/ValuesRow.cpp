@@ -61,8 +61,8 @@ bool inside(const LoadedModule::Parameter& p, float value)
 
 bool numeric(const LoadedModule::Parameter& p)
 {
-    return ParameterValue::carriesNumber(p) && p.type != 12 && std::isfinite(p.minimum) && std::isfinite(p.maximum) &&
-           p.minimum < p.maximum;
+    return ParameterValue::carriesNumber(p) && p.type != FF_TYPE_BUFFER && std::isfinite(p.minimum) &&
+           std::isfinite(p.maximum) && p.minimum < p.maximum;
 }
 } // namespace
 
