@@ -115,9 +115,9 @@ std::string CheckReport::footer() const
         warned += result.verdict == RowResult::Verdict::warning ? 1 : 0;
         skipped += result.verdict == RowResult::Verdict::skip ? 1 : 0;
     }
-    return "\n" + std::to_string(results.size()) + " rows: " + std::to_string(passed) + " passed, " +
-           std::to_string(failed) + " failed, " + std::to_string(warned) + " with warnings, " +
-           std::to_string(skipped) + " skipped\n";
+    return "\n" + std::to_string(results.size()) + (results.size() == 1 ? " row: " : " rows: ") +
+           std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(warned) +
+           " with warnings, " + std::to_string(skipped) + " skipped\n";
 }
 
 std::string CheckReport::text() const

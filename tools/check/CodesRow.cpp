@@ -493,8 +493,10 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
         SetHostinfoStruct host{CheckedModule::hostName, "1"};
         needsSuccess(39, ffMixedFromPointer(&host), "with an instance");
         needsSuccess(23, ffMixedFromPointer(&viewport), "with the instance's size");
+        // A host sends its time only to a module that reads it.
         double seconds = 0.5;
-        needsSuccess(20, ffMixedFromPointer(&seconds), "with 0.5 s");
+        if (checked.readsTime())
+            needsSuccess(20, ffMixedFromPointer(&seconds), "with 0.5 s");
         SetBeatinfoStruct beat{128.0f, 0.25f};
         needsSuccess(38, ffMixedFromPointer(&beat), "with 128 bpm");
         needsSuccess(40, ffMixedFromUInt(48000), "with 48000 Hz");

@@ -122,8 +122,9 @@ void FramesRow::run(CheckedModule& checked, RowJournal& journal) const
         stage.prepare();
         module.deinstantiate(layer);
     }
-    journal.summary("instantiation, " + std::to_string(frames) +
-                    " frames, parameters, time, resize and release handed back FFGL's default state and the "
+    journal.summary("instantiation, " + std::to_string(frames) + " frames, parameters, " +
+                    (checked.readsTime() ? "time, " : "") +
+                    "resize and release handed back FFGL's default state and the "
                     "host's own (" +
                     std::to_string(items) +
                     " items read before and after each call), raised no GL error and drew "
