@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -162,19 +162,30 @@ TEST_P(PlantedFaults, FailExactlyTheirRowWithEvidence)
 INSTANTIATE_TEST_SUITE_P(Fixtures, PlantedFaults, ::testing::ValuesIn(plantedFaults), faultName);
 
 // The correct fixtures, one of each kind, and Skeinfly: no row fails and
-// none warns.
+// none warns. Skeinfly's swarm flies differently in every run; without
+// particles its pictures repeat, and the rows compare them too.
 TEST_F(CheckTool, CorrectPlugInsPassEveryRow)
 {
-    for (const std::string& module : {fixture("CheckFixture_Effect"), fixture("CheckFixture_Source"),
-                                     fixture("CheckFixture_Mixer"), std::string(SKEINFLY_MODULE_PATH)})
+    const std::vector<std::vector<std::string>> checks = {
+        {fixture("CheckFixture_Effect")},
+        {fixture("CheckFixture_Source")},
+        {fixture("CheckFixture_Mixer")},
+        {SKEINFLY_MODULE_PATH},
+        {SKEINFLY_MODULE_PATH, "--set", "Num particles=0"},
+    };
+    for (const auto& arguments : checks)
     {
-        SCOPED_TRACE(module);
-        const Report r = report(module);
+        SCOPED_TRACE(arguments.size() > 1 ? arguments.front() + " " + arguments.back() : arguments.front());
+        const Report r = report(arguments.front(), {arguments.begin() + 1, arguments.end()});
         EXPECT_EQ(r.exitCode, 0) << r.text;
         ASSERT_FALSE(r.verdicts.empty());
         for (const auto& [row, verdict] : r.verdicts)
             EXPECT_TRUE(verdict == "pass" || verdict == "info" || verdict == "skip") << row << ": " << verdict << "\n"
                                                                                      << r.text;
+        const bool compared =
+            r.text.find("not compared") == std::string::npos && r.text.find("not judged") == std::string::npos;
+        if (arguments.front() != SKEINFLY_MODULE_PATH || arguments.size() > 1)
+            EXPECT_TRUE(compared) << "a row could not compare pictures:\n" << r.text;
     }
 }
 
@@ -191,8 +202,7 @@ TEST_F(CheckTool, TheTextReportHasALinePerRowAndTheCount)
 TEST_F(CheckTool, AModuleThatHangsIsReportedHungAndTheCheckEnds)
 {
     const auto begin = std::chrono::steady_clock::now();
-    Report r =
-        report(fixture("CheckFixture_Hang"), {"--row", "frames", "--row", "identity", "--time-limit", "3"});
+    Report r = report(fixture("CheckFixture_Hang"), {"--row", "frames", "--row", "identity", "--time-limit", "3"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_EQ(r.exitCode, 1) << r.text;
     EXPECT_EQ(r.verdicts["identity"], "pass");

@@ -175,7 +175,8 @@ public:
 
     static std::string describe(const Contract& contract)
     {
-        return "code " + std::to_string(contract.code) + " (" + contract.name + ")";
+        const std::string name = contract.name;
+        return "code " + std::to_string(contract.code) + (name.front() == '(' ? " " + name : " (" + name + ")");
     }
 
     int calls = 0;
@@ -604,6 +605,7 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                                     "with an instance");
 
         // One frame as a host sends it, then the release.
+        journal.step("code 17 (process OpenGL) with the host's framebuffer");
         target.bind();
         const FFUInt32 framed =
             checked.errors().during([&] { return module.processFrame(instance, textures, target.framebuffer()); });

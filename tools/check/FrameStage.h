@@ -61,15 +61,28 @@ public:
     template <typename Call>
     auto judged(RowJournal& journal, const std::string& call, bool draws, Call run) -> decltype(run())
     {
-        const WholeState before = WholeState::read(hostObjects());
-        const auto answer = module.errors().during(run);
-        const WholeState after = WholeState::read(hostObjects());
-        for (const auto& finding : after.handBackFindings(before, call, draws))
-            journal.fail(finding);
-        for (const auto& error : takeErrors())
-            journal.fail(call + " raised " + error);
+        std::vector<WholeState::Finding> findings;
+        const auto answer = judged(findings, call, draws, hostObjects(), run);
+        for (const auto& finding : findings)
+            journal.fail(finding.text);
         return answer;
     }
+    // The same with the findings kept (a GL error's item is the error), and
+    // more host objects whose state counts.
+    template <typename Call>
+    auto judged(std::vector<WholeState::Finding>& findings, const std::string& call, bool draws,
+                const WholeState::HostObjects& objects, Call run) -> decltype(run())
+    {
+        const WholeState before = WholeState::read(objects);
+        const auto answer = module.errors().during(run);
+        const WholeState after = WholeState::read(objects);
+        for (auto& finding : after.handBackFindings(before, call, draws))
+            findings.push_back(std::move(finding));
+        for (const auto& error : takeErrors())
+            findings.push_back({error, call + " raised " + error});
+        return answer;
+    }
+
     // The host's textures and framebuffer, whose state is the host's.
     WholeState::HostObjects hostObjects() const;
     // The framebuffer's RGBA8 pixels, bottom row first, tightly packed.

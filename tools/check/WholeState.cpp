@@ -18,6 +18,8 @@ struct Reader
     std::string name;
     WholeState::Shown shown;
     std::function<Values()> read;
+    // FFGL's default, for an item the default state covers too.
+    Values defaults;
 };
 
 GLint integer(GLenum name)
@@ -88,6 +90,23 @@ Values onUnit(GLuint unit, GLenum name)
     return {static_cast<double>(value)};
 }
 
+// The framebuffer the host draws into, while a read is on: the stencil
+// references come back clamped to the bits of the bound draw framebuffer's
+// stencil buffer, so they are read with the host's own bound, and a
+// framebuffer a plug-in leaves bound shows as that, not as a changed
+// reference too.
+GLuint referenceFramebuffer = 0;
+
+Values stencilReference(GLenum name)
+{
+    const GLint draw = integer(GL_DRAW_FRAMEBUFFER_BINDING);
+    if (referenceFramebuffer != 0)
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, referenceFramebuffer);
+    const Values value = ints(name);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    return value;
+}
+
 Values pointer(GLenum name)
 {
     void* value = nullptr;
@@ -118,7 +137,7 @@ std::vector<Reader> contextReaders()
     using S = WholeState::Shown;
     std::vector<Reader> r;
     const auto add = [&r](std::string name, S shown, std::function<Values()> read) {
-        r.push_back({std::move(name), shown, std::move(read)});
+        r.push_back({std::move(name), shown, std::move(read), {}});
     };
     const auto addInts = [&](const char* name, GLenum pname, S shown, std::size_t count = 1)
     { add(name, shown, [pname, count] { return ints(pname, count); }); };
@@ -161,29 +180,32 @@ std::vector<Reader> contextReaders()
     for (GLint k = 0; k < clipDistances; ++k)
         addEnabled(("GL_CLIP_DISTANCE" + std::to_string(k)).c_str(), static_cast<GLenum>(GL_CLIP_DISTANCE0 + k));
 
-    // Per draw buffer: blending and colour writes beyond buffer 0, which the
-    // default state holds; one item each for all the buffers.
+    // Per draw buffer: blending and colour writes beyond buffer 0. The
+    // default state's blending off and colour writes on are set for every
+    // draw buffer at once (glDisable, glColorMask), so these are FFGL's too.
     const auto drawBuffers = static_cast<GLuint>(std::min(integer(GL_MAX_DRAW_BUFFERS), 16));
     if (drawBuffers > 1)
     {
         const std::string range = " on draw buffers 1 to " + std::to_string(drawBuffers - 1);
-        add("GL_BLEND" + range, S::flag,
-            [drawBuffers]
-            {
-                Values v;
-                for (GLuint k = 1; k < drawBuffers; ++k)
-                    v.push_back(enabledAt(GL_BLEND, k)[0]);
-                return v;
-            });
-        add("GL_COLOR_WRITEMASK" + range, S::boolean,
-            [drawBuffers]
-            {
-                Values v;
-                for (GLuint k = 1; k < drawBuffers; ++k)
-                    for (const double part : booleansAt(GL_COLOR_WRITEMASK, k, 4))
-                        v.push_back(part);
-                return v;
-            });
+        r.push_back({"blending" + range, S::flag,
+                     [drawBuffers]
+                     {
+                         Values v;
+                         for (GLuint k = 1; k < drawBuffers; ++k)
+                             v.push_back(enabledAt(GL_BLEND, k)[0]);
+                         return v;
+                     },
+                     Values(drawBuffers - 1, 0.0)});
+        r.push_back({"colour writes" + range, S::boolean,
+                     [drawBuffers]
+                     {
+                         Values v;
+                         for (GLuint k = 1; k < drawBuffers; ++k)
+                             for (const double part : booleansAt(GL_COLOR_WRITEMASK, k, 4))
+                                 v.push_back(part);
+                         return v;
+                     },
+                     Values(4 * (drawBuffers - 1), 1.0)});
     }
 
     // Stencil, depth, blend, clear and logic values.
@@ -210,7 +232,10 @@ std::vector<Reader> contextReaders()
                                    pname == GL_STENCIL_BACK_VALUE_MASK || pname == GL_STENCIL_BACK_REF ||
                                    pname == GL_STENCIL_WRITEMASK || pname == GL_STENCIL_BACK_WRITEMASK ||
                                    pname == GL_STENCIL_CLEAR_VALUE;
-        addInts(name, pname, isMaskOrValue ? S::number : S::enumeration);
+        if (pname == GL_STENCIL_REF || pname == GL_STENCIL_BACK_REF)
+            add(name, S::number, [pname] { return stencilReference(pname); });
+        else
+            addInts(name, pname, isMaskOrValue ? S::number : S::enumeration);
     }
     addInts(NAME(GL_DEPTH_FUNC), GL_DEPTH_FUNC, S::enumeration);
     addFloats(NAME(GL_DEPTH_CLEAR_VALUE), GL_DEPTH_CLEAR_VALUE);
@@ -516,11 +541,14 @@ std::string number(double value)
 WholeState WholeState::read(const HostObjects& objects)
 {
     WholeState s;
+    referenceFramebuffer = objects.framebuffers.empty() || glIsFramebuffer(objects.framebuffers.front()) != GL_TRUE
+                               ? 0
+                               : objects.framebuffers.front();
     for (const auto& item : ffgldefault::items)
         s.state.push_back(
             {item.name, shownFor(item), toValues(ffgldefault::read(item)), toValues(ffgldefault::defaults(item))});
     for (const auto& reader : workingReaders())
-        s.state.push_back({reader.name, reader.shown, reader.read(), {}});
+        s.state.push_back({reader.name, reader.shown, reader.read(), reader.defaults});
     for (std::size_t k = 0; k < objects.textures.size(); ++k)
         readTexture(s.state, objects.textures[k], k);
     for (std::size_t k = 0; k < objects.framebuffers.size(); ++k)
@@ -567,10 +595,10 @@ std::string WholeState::shown(Shown how, const std::vector<double>& values)
     return text;
 }
 
-std::vector<std::string> WholeState::handBackFindings(const WholeState& before, const std::string& call,
-                                                      bool draws) const
+std::vector<WholeState::Finding> WholeState::handBackFindings(const WholeState& before, const std::string& call,
+                                                              bool draws) const
 {
-    std::vector<std::string> findings;
+    std::vector<Finding> findings;
     const std::size_t count = std::min(state.size(), before.state.size());
     for (std::size_t k = 0; k < count; ++k)
     {
@@ -581,13 +609,14 @@ std::vector<std::string> WholeState::handBackFindings(const WholeState& before, 
             if (now.values == now.defaults || (!draws && now.values == was.values))
                 continue;
             const bool onOff = now.shown == Shown::flag && now.values.size() == 1;
-            findings.push_back(call + " left " + now.name + (onOff ? " " : " at ") + shown(now.shown, now.values) +
-                               "; FFGL's default is " + shown(now.shown, now.defaults));
+            findings.push_back({now.name, call + " left " + now.name + (onOff ? " " : " at ") +
+                                              shown(now.shown, now.values) + "; FFGL's default is " +
+                                              shown(now.shown, now.defaults)});
         }
         else if (now.values != was.values)
         {
-            findings.push_back(call + " changed the host's " + now.name + " from " + shown(now.shown, was.values) +
-                               " to " + shown(now.shown, now.values));
+            findings.push_back({now.name, call + " changed the host's " + now.name + " from " +
+                                              shown(now.shown, was.values) + " to " + shown(now.shown, now.values)});
         }
     }
     return findings;

@@ -58,7 +58,12 @@ public:
     // an item of the default state not at FFGL's default (after a call
     // that does not draw, the host's own value is as good), any other item
     // not as the host left it.
-    std::vector<std::string> handBackFindings(const WholeState& before, const std::string& call, bool draws) const;
+    struct Finding
+    {
+        std::string item;
+        std::string text;
+    };
+    std::vector<Finding> handBackFindings(const WholeState& before, const std::string& call, bool draws) const;
 
     // Values as the report shows them.
     static std::string shown(Shown how, const std::vector<double>& values);
