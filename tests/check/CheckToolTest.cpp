@@ -185,7 +185,9 @@ TEST_F(CheckTool, CorrectPlugInsPassEveryRow)
         const bool compared =
             r.text.find("not compared") == std::string::npos && r.text.find("not judged") == std::string::npos;
         if (arguments.front() != SKEINFLY_MODULE_PATH || arguments.size() > 1)
+        {
             EXPECT_TRUE(compared) << "a row could not compare pictures:\n" << r.text;
+        }
     }
 }
 
