@@ -183,12 +183,46 @@ std::vector<std::pair<FFUInt32, float>> otherValues(const CheckedModule& checked
 
 std::string ThreadsRow::what() const
 {
-    return "two instances on two threads with a context each, drawing at once with different values and inputs: "
-           "no crash, no GL error, each picture as when drawn alone";
+    return "parameters from a thread without a context; two instances on two threads with a context each, drawing "
+           "at once with different values and inputs: no crash, no GL error, each picture as when drawn alone";
 }
 
 void ThreadsRow::run(CheckedModule& checked, RowJournal& journal) const
 {
+    // A user interface's thread, which has no GL context, between frames.
+    {
+        const LoadedModule& module = checked.module();
+        FrameStage stage(checked, width, height);
+        const FFInstanceID instance = checked.instantiate(width, height);
+        const std::vector<std::pair<FFUInt32, float>> values = otherValues(checked);
+        for (int f = 0; instance != nullptr && f < frames; ++f)
+        {
+            journal.step("frame " + std::to_string(f + 1) + " between parameters from a thread without a context");
+            stage.frame(instance);
+            for (const auto& error : stage.takeErrors())
+                journal.fail("code 17 between parameters from a thread without a context raised " + error);
+            std::vector<std::string> misread;
+            std::thread(
+                [&]
+                {
+                    for (const auto& [index, value] : f % 2 == 0 ? values : checked.settings())
+                    {
+                        module.setParameter(instance, index, value);
+                        if (module.getParameter(instance, index) != value)
+                            misread.push_back("parameter " + std::to_string(index) + ", set to " +
+                                              std::to_string(value) + " from a thread without a context, reads back " +
+                                              std::to_string(module.getParameter(instance, index)));
+                    }
+                })
+                .join();
+            for (const auto& finding : misread)
+                journal.fail(finding);
+        }
+        stage.prepare();
+        if (instance != nullptr)
+            module.deinstantiate(instance);
+    }
+
     Layer first{"layer 1", checked.settings(), 0, false, {}, {}};
     Layer second{"layer 2", otherValues(checked), 1, false, {}, {}};
     Layer firstAgain = first, secondAgain = second;
