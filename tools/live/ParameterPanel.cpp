@@ -1,5 +1,7 @@
 #include "ParameterPanel.h"
 
+#include "ColourGroup.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -78,12 +80,10 @@ std::vector<std::pair<FFUInt32, std::string>> ParameterPanel::takeTextChanges()
 
 bool ParameterPanel::drawColourGroup(std::size_t& i)
 {
-    // A hue followed by saturation and brightness, and an alpha if there is
-    // one: the colour a host shows as one picker.
-    if (table[i].type != FF_TYPE_HUE || i + 2 >= table.size() || table[i + 1].type != FF_TYPE_SATURATION ||
-        table[i + 2].type != FF_TYPE_BRIGHTNESS)
+    const std::size_t length = ColourGroup::length(table, i);
+    if (length == 0)
         return false;
-    const bool withAlpha = i + 3 < table.size() && table[i + 3].type == FF_TYPE_ALPHA;
+    const bool withAlpha = length == 4;
     float hsva[4] = {current[i], std::min(current[i + 1], 1.0f), std::min(current[i + 2], 1.0f),
                      withAlpha ? current[i + 3] : 1.0f};
     ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV |
