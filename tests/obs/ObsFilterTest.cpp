@@ -66,8 +66,9 @@ class ObsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (session().start(sceneWidth, sceneHeight, 30, SKEINFLY_OBS_PLUGIN, SKEINFLY_OBS_DATA, startError()))
-            TestPictureSource::registerType();
+        // 20 frames a second leave a loaded machine time to draw twice in one.
+        if (session().start(sceneWidth, sceneHeight, 20, SKEINFLY_OBS_PLUGIN, SKEINFLY_OBS_DATA, startError()))
+            TestPictureSource::registerTypes();
     }
 
     void TearDown() override
@@ -323,12 +324,15 @@ protected:
 
 // The effect draws nothing (no particles, the picture at full strength): the
 // picture comes out as OBS draws it without the filter, within one level,
-// premultiplied as OBS composes. An sRGB texture on the way would turn grey
-// 128 into 55; straight alpha would brighten the half-transparent patch.
+// premultiplied as OBS composes. An sRGB texture handed to the effect would
+// turn grey 128 into 55; straight alpha would brighten the half-transparent
+// patch; a source that encodes its colours as OBS's pictures do would come
+// out darker if the filter took them in a plain texture of OBS's making.
 struct PassCase
 {
     const char* name;
     cv::Mat (*picture)();
+    bool srgbAware;
 };
 
 void PrintTo(const PassCase& row, std::ostream* out)
@@ -343,14 +347,16 @@ class PassThroughTest : public ObsFilterTest, public ::testing::WithParamInterfa
 TEST_P(PassThroughTest, PictureComesOutUnchangedWhenTheEffectDrawsNothing)
 {
     const cv::Mat picture = GetParam().picture();
-    const SourceRef plain(TestPictureSource::create("plain", picture));
-    const SourceRef filtered(TestPictureSource::create("filtered", picture));
+    const SourceRef plain(TestPictureSource::create("plain", picture, GetParam().srgbAware));
+    const SourceRef filtered(TestPictureSource::create("filtered", picture, GetParam().srgbAware));
     const SourceRef filter(
         addFilter(filtered.get(), skeinflyFilter, {number("Num particles", 0.0), number("Content Alpha", 1.0)}));
     const cv::Mat expected = SourceSnapshot::take(plain.get(), sceneWidth, sceneHeight);
     const cv::Mat output = runFrames(filtered.get(), 3);
     EXPECT_LE(largestDifference(expected, output), 1);
 
+    if (GetParam().srgbAware)
+        return;
     // Premultiplied out: the patch's colour scaled by its alpha of 128.
     const cv::Vec4b patch = output.at<cv::Vec4b>(140, 200);
     const cv::Vec4b source = picture.at<cv::Vec4b>(140, 200);
@@ -360,8 +366,9 @@ TEST_P(PassThroughTest, PictureComesOutUnchangedWhenTheEffectDrawsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PassThroughTest,
-                         ::testing::Values(PassCase{"GreyRamp", greyRamp},
-                                           PassCase{"HalfTransparentPatch", halfTransparentPatch}),
+                         ::testing::Values(PassCase{"GreyRamp", greyRamp, false},
+                                           PassCase{"HalfTransparentPatch", halfTransparentPatch, false},
+                                           PassCase{"SrgbAwareSourceLikeOBSPictures", greyRamp, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The swarm flies where the shape is: a square in the top-left corner of the
@@ -444,18 +451,20 @@ TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
     const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(sceneWidth, sceneHeight))));
     const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5)}));
     runFrames(source.get(), 10);
+    // Both draws close together, read back afterwards.
+    SourceSnapshot firstDraw(sceneWidth, sceneHeight), secondDraw(sceneWidth, sceneHeight);
     bool sameFrame = false;
-    cv::Mat first, second;
-    for (int attempt = 0; attempt < 20 && !sameFrame; ++attempt)
+    for (int attempt = 0; attempt < 30 && !sameFrame; ++attempt)
     {
         ObsSession::waitForNextFrame();
         const uint64_t before = obs_get_video_frame_time();
-        first = SourceSnapshot::take(source.get(), sceneWidth, sceneHeight);
-        second = SourceSnapshot::take(source.get(), sceneWidth, sceneHeight);
+        firstDraw.draw(source.get());
+        secondDraw.draw(source.get());
         sameFrame = obs_get_video_frame_time() == before;
     }
     ASSERT_TRUE(sameFrame) << "never drew twice within one frame";
-    EXPECT_EQ(largestDifference(first, second), 0) << "a second draw in the frame stepped the effect again";
+    const cv::Mat first = firstDraw.read();
+    EXPECT_EQ(largestDifference(first, secondDraw.read()), 0) << "a second draw in the frame stepped the effect again";
     const cv::Mat next = runFrames(source.get(), 1);
     EXPECT_GT(largestDifference(first, next), 24) << "the next frame did not step the effect";
 }

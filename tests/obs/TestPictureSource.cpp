@@ -6,6 +6,7 @@ namespace
 {
 struct Picture
 {
+    bool srgbAware = false;
     std::mutex guard;
     cv::Mat bgra;
     bool changed = true;
@@ -25,6 +26,13 @@ const char* name(void*)
 void* makePicture(obs_data_t*, obs_source_t*)
 {
     return new Picture;
+}
+
+void* makeSrgbAwarePicture(obs_data_t*, obs_source_t*)
+{
+    auto* picture = new Picture;
+    picture->srgbAware = true;
+    return picture;
 }
 
 void destroy(void* data)
@@ -59,20 +67,28 @@ void render(void* data, gs_effect_t* effect)
         if (!picture->bgra.empty())
         {
             const uint8_t* rows = picture->bgra.data;
-            picture->texture = gs_texture_create(static_cast<uint32_t>(picture->bgra.cols),
-                                                 static_cast<uint32_t>(picture->bgra.rows), GS_BGRA_UNORM, 1, &rows, 0);
+            picture->texture =
+                gs_texture_create(static_cast<uint32_t>(picture->bgra.cols), static_cast<uint32_t>(picture->bgra.rows),
+                                  picture->srgbAware ? GS_BGRA : GS_BGRA_UNORM, 1, &rows, 0);
         }
         picture->changed = false;
     }
     if (picture->texture == nullptr)
         return;
-    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), picture->texture);
+    const bool previous = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(picture->srgbAware);
+    gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
+    if (picture->srgbAware)
+        gs_effect_set_texture_srgb(image, picture->texture);
+    else
+        gs_effect_set_texture(image, picture->texture);
     gs_draw_sprite(picture->texture, 0, static_cast<uint32_t>(picture->bgra.cols),
                    static_cast<uint32_t>(picture->bgra.rows));
+    gs_enable_framebuffer_srgb(previous);
 }
 } // namespace
 
-void TestPictureSource::registerType()
+void TestPictureSource::registerTypes()
 {
     obs_source_info info = {};
     info.id = id;
@@ -85,11 +101,15 @@ void TestPictureSource::registerType()
     info.get_height = height;
     info.video_render = render;
     obs_register_source(&info);
+    info.id = srgbAwareId;
+    info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_SRGB;
+    info.create = makeSrgbAwarePicture;
+    obs_register_source(&info);
 }
 
-obs_source_t* TestPictureSource::create(const std::string& sourceName, const cv::Mat& bgra)
+obs_source_t* TestPictureSource::create(const std::string& sourceName, const cv::Mat& bgra, bool srgbAware)
 {
-    obs_source_t* source = obs_source_create_private(id, sourceName.c_str(), nullptr);
+    obs_source_t* source = obs_source_create_private(srgbAware ? srgbAwareId : id, sourceName.c_str(), nullptr);
     show(source, bgra);
     return source;
 }

@@ -1,5 +1,10 @@
 #include "XvfbServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <opencv2/imgproc.hpp>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -80,4 +85,27 @@ void XvfbServer::stop()
     }
     pid = -1;
     name.clear();
+}
+
+cv::Mat XvfbServer::screen() const
+{
+    Display* display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    cv::Mat bgr;
+    if (image != nullptr)
+    {
+        // A 24-bit screen keeps each pixel in 32 bits, blue first.
+        const cv::Mat bgrx(attributes.height, attributes.width, CV_8UC4, image->data,
+                           static_cast<std::size_t>(image->bytes_per_line));
+        cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return bgr;
 }

@@ -4,6 +4,8 @@
 // number and says which; stopped when the object goes.
 #pragma once
 
+#include <opencv2/core.hpp>
+
 #include <string>
 #include <sys/types.h>
 
@@ -22,6 +24,8 @@ public:
 
     // ":N" once started.
     const std::string& display() const { return name; }
+    // What the screen shows now, BGR; empty when the server is not there.
+    cv::Mat screen() const;
 
     static constexpr const char* program = "/usr/bin/Xvfb";
 

@@ -3,12 +3,20 @@
 #include "HostStateBracket.h"
 #include "Look.h"
 #include "ModuleShelf.h"
+#include "SkeinflyProfile.h"
 
 #include <cstdio>
 
 namespace
 {
 const char* const passesThrough = "; the picture passes through unchanged";
+
+// The kinds of source that stand still: OBS's pictures, colours and texts.
+bool standsStill(const char* kind)
+{
+    const std::string id = kind != nullptr ? kind : "";
+    return id == "image_source" || id.rfind("color_source", 0) == 0 || id.rfind("text_", 0) == 0;
+}
 
 std::string hex(GLenum code)
 {
@@ -400,8 +408,39 @@ bool EffectFilter::ensureInstance(int width, int height, std::uint64_t frameTime
     return true;
 }
 
+void EffectFilter::judgeInput()
+{
+    obs_source_t* parent = obs_filter_get_parent(source);
+    if (parent == nullptr)
+        return;
+    inputJudged = true;
+    const bool moving = !standsStill(obs_source_get_unversioned_id(parent));
+    obs_data_t* settings = obs_source_get_settings(source);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        SkeinflyProfile profile;
+        if (module != nullptr && profile.attach(module->identifier(), module->parameters()))
+        {
+            const int index = profile.autoUpdateParameter();
+            const char* name = index >= 0 ? module->parameters()[static_cast<std::size_t>(index)].name.c_str() : "";
+            if (profile.autoUpdateForMovingInput(moving, obs_data_has_user_value(settings, name)) >= 0)
+            {
+                obs_data_set_default_bool(settings, name, true);
+                std::vector<std::string> refusals;
+                parameters.read(settings, refusals);
+                blog(LOG_INFO,
+                     "[skeinfly-obs] '%s': \"%s\" is on for the moving source '%s', so the outlines follow it",
+                     obs_source_get_name(source), name, obs_source_get_name(parent));
+            }
+        }
+    }
+    obs_data_release(settings);
+}
+
 bool EffectFilter::step(int width, int height, std::uint64_t frameTime)
 {
+    if (!inputJudged)
+        judgeInput();
     if (!ensureInstance(width, height, frameTime))
         return false;
     std::vector<std::pair<FFUInt32, float>> changes;

@@ -21,6 +21,11 @@
 // (or adds them), so a fully transparent area stays transparent where no
 // particle flies.
 //
+// Moving sources: Skeinfly traces the outlines on its first frame only
+// unless "Auto update" is on. A camera, a video or a screen moves, so there
+// the filter turns it on unless the user or a look chose it; pictures, colours
+// and texts stand still and keep the module's default (SkeinflyProfile).
+//
 // Faults: a module that cannot be loaded or refuses to instantiate, a frame
 // that fails: the picture passes through unchanged, the properties say why
 // and the log has one line per reason.
@@ -78,6 +83,7 @@ public:
 
 private:
     bool draw(int width, int height);
+    void judgeInput();
     bool step(int width, int height, std::uint64_t frameTime);
     bool ensureInstance(int width, int height, std::uint64_t frameTime);
     void dropInstance();
@@ -106,6 +112,7 @@ private:
     std::shared_ptr<const HostedModule> instanceModule;
     std::unique_ptr<EffectInstance> instance;
     bool instanceRefused = false;
+    bool inputJudged = false;
     FilterFrame frame;
     bool stepped = false;
     std::uint64_t steppedFrame = 0;

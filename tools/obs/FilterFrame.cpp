@@ -28,7 +28,11 @@ void clearTarget()
 
 bool FilterFrame::capture(obs_source_t* filter, int width, int height)
 {
-    if (!obs_source_process_filter_begin(filter, GS_RGBA_UNORM, OBS_NO_DIRECT_RENDERING))
+    // OBS draws the source first into a texture of its own, in OBS's usual
+    // sRGB format: a source that is sRGB-aware (OBS's picture source) writes
+    // its colours encoded there, any other its bytes as they are. The copy
+    // below skips the decoding, so the capture gets the bytes either way.
+    if (!obs_source_process_filter_begin(filter, GS_RGBA, OBS_NO_DIRECT_RENDERING))
         return false;
     if (captured == nullptr)
         captured = gs_texrender_create(GS_RGBA_UNORM, GS_ZS_NONE);

@@ -5,7 +5,8 @@
 //
 // Colour: both textures are plain UNORM RGBA8, never sRGB, and the filter is
 // not sRGB-aware, so bytes pass through unchanged (an sRGB texture would
-// hand the effect grey 128 as 55).
+// hand the effect grey 128 as 55). What a source wrote into OBS's own sRGB
+// texture is copied as bytes, encoded as OBS keeps them.
 // Orientation: OBS keeps the top row first; an FFGL effect expects GL's
 // bottom-left origin. The capture draws the picture upside down in OBS's
 // terms, so that the effect sees it the right way up, and the draw back
