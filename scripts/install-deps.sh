@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   binutils dpkg-dev unzip
   libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
+  # The OBS filter: libobs to build against, OBS itself for the test of the real program.
+  libobs-dev obs-studio libx11-dev
 )
 
 missing=()

@@ -25,6 +25,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,8 +67,12 @@ class ObsEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The plug-in of the build, or an installed one (scripts/check-install.sh).
+        const char* plugin = std::getenv("SKEINFLY_OBS_PLUGIN_FILE");
+        const char* data = std::getenv("SKEINFLY_OBS_PLUGIN_DATA");
         // 20 frames a second leave a loaded machine time to draw twice in one.
-        if (session().start(sceneWidth, sceneHeight, 20, SKEINFLY_OBS_PLUGIN, SKEINFLY_OBS_DATA, startError()))
+        if (session().start(sceneWidth, sceneHeight, 20, plugin != nullptr ? plugin : SKEINFLY_OBS_PLUGIN,
+                            data != nullptr ? data : SKEINFLY_OBS_DATA, startError()))
             TestPictureSource::registerTypes();
     }
 

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 ObsSession::~ObsSession()
@@ -28,9 +29,13 @@ void ObsSession::receive(int level, const char* format, va_list arguments, void*
         const std::lock_guard<std::mutex> lock(session->guard);
         session->logged.push_back({level, text});
     }
-    // What needs a look shows at once.
-    if (level <= LOG_WARNING)
-        std::fprintf(stderr, "OBS %s: %s\n", level == LOG_ERROR ? "error" : "warning", text);
+    // What needs a look shows at once, and whatever the plug-in says.
+    if (level <= LOG_WARNING || std::strstr(text, "[skeinfly-obs]") != nullptr)
+        std::fprintf(stderr, "OBS %s: %s\n",
+                     level == LOG_ERROR     ? "error"
+                     : level == LOG_WARNING ? "warning"
+                                            : "info",
+                     text);
 }
 
 bool ObsSession::start(int width, int height, int fps, const std::string& plugin, const std::string& dataFolder,
