@@ -1,5 +1,6 @@
 #include "EffectFilter.h"
 
+#include "GuardedCall.h"
 #include "HostStateBracket.h"
 #include "Look.h"
 #include "ModuleShelf.h"
@@ -27,66 +28,35 @@ std::string hex(GLenum code)
 
 bool onModulePicked(void* filter, obs_properties_t*, obs_property_t*, obs_data_t* settings)
 {
-    try
-    {
-        return static_cast<EffectFilter*>(filter)->modulePicked(settings);
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] choosing the module failed: %s", e.what());
-        return false;
-    }
+    bool rebuild = false;
+    guardedCall("choosing the module", [&] { rebuild = static_cast<EffectFilter*>(filter)->modulePicked(settings); });
+    return rebuild;
 }
 
 bool onLookPicked(void* filter, obs_properties_t*, obs_property_t*, obs_data_t* settings)
 {
-    try
-    {
-        return static_cast<EffectFilter*>(filter)->lookPicked(settings);
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] loading the look failed: %s", e.what());
-        return false;
-    }
+    bool rebuild = false;
+    guardedCall("loading the look", [&] { rebuild = static_cast<EffectFilter*>(filter)->lookPicked(settings); });
+    return rebuild;
 }
 
 bool onLoadLook(obs_properties_t*, obs_property_t*, void* filter)
 {
-    try
-    {
-        return static_cast<EffectFilter*>(filter)->loadLook();
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] loading the look failed: %s", e.what());
-        return false;
-    }
+    bool rebuild = false;
+    guardedCall("loading the look", [&] { rebuild = static_cast<EffectFilter*>(filter)->loadLook(); });
+    return rebuild;
 }
 
 bool onSaveLook(obs_properties_t*, obs_property_t*, void* filter)
 {
-    try
-    {
-        return static_cast<EffectFilter*>(filter)->saveLook();
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] saving the look failed: %s", e.what());
-        return false;
-    }
+    bool rebuild = false;
+    guardedCall("saving the look", [&] { rebuild = static_cast<EffectFilter*>(filter)->saveLook(); });
+    return rebuild;
 }
 
 bool onEvent(obs_properties_t*, obs_property_t* property, void* filter)
 {
-    try
-    {
-        static_cast<EffectFilter*>(filter)->raise(obs_property_name(property));
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] raising an event failed: %s", e.what());
-    }
+    guardedCall("raising an event", [&] { static_cast<EffectFilter*>(filter)->raise(obs_property_name(property)); });
     return false;
 }
 

@@ -2,11 +2,10 @@
 
 #include "EffectFilter.h"
 #include "FilterModuleFile.h"
+#include "GuardedCall.h"
 #include "ModuleShelf.h"
 
 #include <obs-module.h>
-
-#include <exception>
 
 namespace
 {
@@ -18,25 +17,6 @@ const FilterType& typeOf(obs_source_t* source)
 EffectFilter* filterOf(void* data)
 {
     return static_cast<EffectFilter*>(data);
-}
-
-// Every call from OBS runs here: an exception is logged, never passed on.
-template <typename Call> bool guarded(const char* what, Call call)
-{
-    try
-    {
-        call();
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] %s failed: %s", what, e.what());
-    }
-    catch (...)
-    {
-        blog(LOG_WARNING, "[skeinfly-obs] %s failed", what);
-    }
-    return false;
 }
 
 const char* skeinflyName(void*)
@@ -52,48 +32,48 @@ const char* anyModuleName(void*)
 void* create(obs_data_t* settings, obs_source_t* source)
 {
     EffectFilter* filter = nullptr;
-    guarded("creating the filter", [&] { filter = new EffectFilter(source, typeOf(source), settings); });
+    guardedCall("creating the filter", [&] { filter = new EffectFilter(source, typeOf(source), settings); });
     return filter;
 }
 
 void destroy(void* data)
 {
-    guarded("removing the filter", [&] { delete filterOf(data); });
+    guardedCall("removing the filter", [&] { delete filterOf(data); });
 }
 
 void update(void* data, obs_data_t* settings)
 {
-    guarded("updating the filter", [&] { filterOf(data)->update(settings); });
+    guardedCall("updating the filter", [&] { filterOf(data)->update(settings); });
 }
 
 void defaults(void* typeData, obs_data_t* settings)
 {
-    guarded("setting the defaults",
-            [&] { EffectFilter::defaults(*static_cast<const FilterType*>(typeData), settings); });
+    guardedCall("setting the defaults",
+                [&] { EffectFilter::defaults(*static_cast<const FilterType*>(typeData), settings); });
 }
 
 obs_properties_t* properties(void* data, void* typeData)
 {
     obs_properties_t* made = nullptr;
-    guarded("listing the properties",
-            [&]
-            {
-                made = data != nullptr ? filterOf(data)->properties()
-                                       : EffectFilter::properties(*static_cast<const FilterType*>(typeData));
-            });
+    guardedCall("listing the properties",
+                [&]
+                {
+                    made = data != nullptr ? filterOf(data)->properties()
+                                           : EffectFilter::properties(*static_cast<const FilterType*>(typeData));
+                });
     return made;
 }
 
 void render(void* data, gs_effect_t*)
 {
     // A frame that fails shows the picture unchanged.
-    if (!guarded("drawing a frame", [&] { filterOf(data)->render(); }))
-        guarded("passing the picture through", [&] { filterOf(data)->passThrough(); });
+    if (!guardedCall("drawing a frame", [&] { filterOf(data)->render(); }))
+        guardedCall("passing the picture through", [&] { filterOf(data)->passThrough(); });
 }
 
 void freeType(void* typeData)
 {
-    guarded("unloading", [&] { delete static_cast<FilterType*>(typeData); });
+    guardedCall("unloading", [&] { delete static_cast<FilterType*>(typeData); });
 }
 
 void registerType(const char* id, const char* (*name)(void*), FilterType* type)
