@@ -75,14 +75,20 @@ void BM_HostSessionFrame(benchmark::State& state)
     for (int frame = 0; frame < 30; ++frame)
         effect.processFrame();
     glFinish();
-    glcalls::reset();
     std::int64_t frames = 0;
+    std::uint64_t calls = 0;
     for (auto _ : state)
     {
+        // Each frame starts with llvmpipe idle, as each OBS frame does.
+        state.PauseTiming();
+        glFinish();
+        const std::uint64_t before = glcalls::total();
+        state.ResumeTiming();
         effect.processFrame();
+        calls += glcalls::total() - before;
         ++frames;
     }
-    state.counters["glCalls"] = static_cast<double>(glcalls::total()) / static_cast<double>(frames);
+    state.counters["glCalls"] = static_cast<double>(calls) / static_cast<double>(frames);
     glFinish();
     effect.stop();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,6 +1,7 @@
 #include "HostStateBracket.h"
 
 #include <cstddef>
+#include <iterator>
 
 namespace
 {
