@@ -574,6 +574,12 @@ TEST_F(ObsFilterTest, PropertiesListEveryParameterWithTypeRangeAndDefault)
         const std::string type = parameter["type"];
         const double low = parameter["minimum"], high = parameter["maximum"], initial = parameter["default"];
         SCOPED_TRACE(name + " (" + type + ")");
+        // A buffer is for a host's analysis of sound: no control.
+        if (type == "buffer")
+        {
+            EXPECT_EQ(obs_properties_get(properties, name.c_str()), nullptr);
+            continue;
+        }
         if (type == "hue" || type == "saturation" || type == "brightness" || type == "alpha")
         {
             if (type == "hue")

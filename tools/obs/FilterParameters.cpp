@@ -38,8 +38,21 @@ std::string elementName(const LoadedModule::Parameter& p, float value)
 }
 } // namespace
 
+namespace
+{
+// A buffer's values come from a host's analysis of sound, which the filter
+// does not make: it gets no control and keeps the module's default.
+std::vector<LoadedModule::Parameter> withoutBuffers(std::vector<LoadedModule::Parameter> table)
+{
+    table.erase(std::remove_if(table.begin(), table.end(),
+                               [](const LoadedModule::Parameter& p) { return p.type == FF_TYPE_BUFFER; }),
+                table.end());
+    return table;
+}
+} // namespace
+
 FilterParameters::FilterParameters(std::vector<LoadedModule::Parameter> table)
-    : parameters(std::move(table)), texts(parameters.size())
+    : parameters(withoutBuffers(std::move(table))), texts(parameters.size())
 {
     for (const auto& p : parameters)
         current.push_back(p.defaultValue);
