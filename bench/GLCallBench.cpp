@@ -8,6 +8,7 @@
 // (glGetUniformLocation), and draws (glDraw*). Linux only: the
 // Windows module carries its own copy of libepoxy. The counters stay in
 // place for the rest of the program.
+#include "GLCallCounter.h"
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
 #include "LoadedModule.h"
@@ -29,62 +30,14 @@ constexpr int frameWidth = 1280;
 constexpr int frameHeight = 720;
 constexpr FFUInt32 updateParam = 10;
 
-struct Wrapped
-{
-    const char* name;
-    std::uint64_t calls = 0;
-};
-
-std::vector<Wrapped>& wrapped()
-{
-    static std::vector<Wrapped> all;
-    return all;
-}
-
-template <auto* Slot> struct Counter
-{
-    static inline std::remove_pointer_t<decltype(Slot)> real = nullptr;
-    static inline std::size_t index = 0;
-};
-
-template <auto* Slot, typename R, typename... A> R GLAPIENTRY counted(A... args)
-{
-    ++wrapped()[Counter<Slot>::index].calls;
-    return Counter<Slot>::real(args...);
-}
-
-// The counter goes into the slot, and calls the entry point itself, which
-// the context's EGL hands out (as it does to libepoxy's own resolver):
-// libepoxy's resolver stubs call back through the slot, so they cannot be
-// wrapped.
-template <auto* Slot, typename R, typename... A> bool install(const char* name, R(GLAPIENTRY*)(A...))
-{
-    if (Counter<Slot>::real != nullptr)
-        return true;
-    using Function = R(GLAPIENTRY*)(A...);
-    Counter<Slot>::real = reinterpret_cast<Function>(eglGetProcAddress(name));
-    if (Counter<Slot>::real == nullptr)
-        return false;
-    Counter<Slot>::index = wrapped().size();
-    wrapped().push_back({name});
-    *Slot = &counted<Slot, R, A...>;
-    return true;
-}
-
 // Wraps every entry point the module imports; false when one cannot be had.
 bool installCounters()
 {
     bool all = true;
-#define COUNTED(name) all = install<&epoxy_##name>(#name, epoxy_##name) && all;
+#define COUNTED(name) all = glcalls::install<&epoxy_##name>(#name, epoxy_##name) && all;
 #include "ModuleGLFunctions.inc"
 #undef COUNTED
     return all;
-}
-
-void resetCounts()
-{
-    for (auto& w : wrapped())
-        w.calls = 0;
 }
 
 bool startsWith(const char* text, const char* prefix)
@@ -120,7 +73,7 @@ void BM_FrameGLCalls(benchmark::State& state)
     for (int frame = 0; frame < 10; ++frame)
         module.processFrame(instance, input.record(), host.framebuffer());
     module.setParameter(instance, updateParam, capture ? 1.0f : 0.0f);
-    resetCounts();
+    glcalls::reset();
 
     std::int64_t frames = 0;
     for (auto _ : state)
@@ -130,7 +83,7 @@ void BM_FrameGLCalls(benchmark::State& state)
     }
 
     std::uint64_t all = 0, uniforms = 0, queries = 0, lookups = 0, draws = 0;
-    for (const auto& w : wrapped())
+    for (const auto& w : glcalls::wrapped())
     {
         all += w.calls;
         if (startsWith(w.name, "glUniform"))

@@ -82,10 +82,10 @@ inline std::vector<GLint> defaults(const Item& item)
     return {item.values.begin(), item.values.begin() + static_cast<std::ptrdiff_t>(item.valueCount)};
 }
 
-// Sets one item to its default.
-inline void set(const Item& item)
+// Sets one item to values, valueCount of them as read() answers them: the
+// default, or a host's own values put back after an effect's call.
+inline void apply(const Item& item, const GLint* v)
 {
-    const auto& v = item.values;
     switch (item.setter)
     {
     case Setter::program:
@@ -130,6 +130,12 @@ inline void set(const Item& item)
         glDepthMask(static_cast<GLboolean>(v[0]));
         break;
     }
+}
+
+// Sets one item to its default.
+inline void set(const Item& item)
+{
+    apply(item, item.values.data());
 }
 
 // Sets every item, in table order.

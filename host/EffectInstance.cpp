@@ -79,6 +79,19 @@ bool EffectInstance::instantiate(std::string& error)
     return true;
 }
 
+bool EffectInstance::attach(cv::Size outputSize, std::string& error)
+{
+    output = outputSize;
+    return instantiate(error);
+}
+
+void EffectInstance::resize(cv::Size outputSize)
+{
+    output = outputSize;
+    if (instance != nullptr)
+        hosted.module().resize(instance, static_cast<FFUInt32>(output.width), static_cast<FFUInt32>(output.height));
+}
+
 void EffectInstance::deinstantiate()
 {
     if (instance != nullptr)
@@ -171,6 +184,11 @@ FFUInt32 EffectInstance::processFrame() const
     // a host sets before each frame.
     framebuffer.bind();
     return hosted.module().processFrame(instance, inputTexture.record(), framebuffer.framebuffer());
+}
+
+FFUInt32 EffectInstance::processFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer) const
+{
+    return hosted.module().processFrame(instance, input, hostFramebuffer);
 }
 
 bool EffectInstance::renderFrame(const std::vector<std::pair<FFUInt32, float>>& changes, double seconds,

@@ -56,6 +56,13 @@ public:
     // Code 18, host info and resize to the output. False with error set
     // when the module refuses.
     bool instantiate(std::string& error);
+    // For a host that brings its own input texture and framebuffer (a filter
+    // in another program's context): instantiates for outputSize and makes
+    // no texture or framebuffer. False with error set when the module
+    // refuses.
+    bool attach(cv::Size outputSize, std::string& error);
+    // Code 23: the output has a new size.
+    void resize(cv::Size outputSize);
     // Code 19; harmless without an instance.
     void deinstantiate();
     // Release and the GL objects; harmless twice.
@@ -85,6 +92,9 @@ public:
     // The framebuffer bound, then code 17 alone with this instance's input:
     // what benchmarks time and allocation counts watch.
     FFUInt32 processFrame() const;
+    // Code 17 with a host's own input texture, drawn into its framebuffer,
+    // which the host has bound with the viewport at the output's size.
+    FFUInt32 processFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer) const;
     // A host's whole frame: the changed values, the time (when the module
     // uses it), the audio (when the host has some), the framebuffer bound
     // and cleared, code 17. milliseconds:
@@ -96,6 +106,7 @@ public:
     cv::Mat readOutput() const;
 
     FFInstanceID id() const { return instance; }
+    const HostedModule& module() const { return hosted; }
     const HostFramebuffer& target() const { return framebuffer; }
     const FFGLTextureStruct& input() const { return inputTexture.record(); }
     cv::Size outputSize() const { return output; }

@@ -72,9 +72,10 @@ linux)
   # Each manual page is troff that names every option --help names.
   for program in skeinfly-render skeinfly-live; do
     page="$prefix/usr/share/man/man1/$program.1.gz"
-    zcat "$page" | grep -q "^\.TH ${program^^} 1" || fail "$program.1.gz is no manual page"
+    # The title as troff spells it, its hyphens escaped.
+    zcat "$page" | grep -qF ".TH $(sed 's/-/\\-/g' <<<"${program^^}") 1" || fail "$program.1.gz is no manual page"
     for option in $("$prefix/usr/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-      zcat "$page" | grep -qF -- "\\-\\-${option#--}" || fail "$program.1.gz does not describe $option"
+      zcat "$page" | grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" || fail "$program.1.gz does not describe $option"
     done
   done
   # A program alone, without its module, says which module it missed.
@@ -83,6 +84,31 @@ linux)
   grep -q "Skeinfly_FFGL21.so" "$work/alone.err" || fail "no module named: $(cat "$work/alone.err")"
   cd "$root"
   echo "installed into a clean prefix and rendered the demo from another folder: passed"
+
+  # The OBS filter's package, where the build has it: OBS's folders, OBS and
+  # the skeinfly package of this version as dependencies, and the skeinfly
+  # package free of OBS.
+  obsdeb="$work/cpack/skeinfly-obs_${version}_amd64.deb"
+  if [ -f build/obs-plugins/skeinfly-obs.so ]; then
+    [ -f "$obsdeb" ] || fail "no $(basename "$obsdeb")"
+    echo "== $(basename "$obsdeb")"
+    expect_files "the OBS .deb" "$(dpkg-deb -c "$obsdeb" | awk '$1 !~ /^d/ {print $6}')" \
+      ./usr/lib/x86_64-linux-gnu/obs-plugins/skeinfly-obs.so ./usr/share/obs/obs-plugins/skeinfly-obs/locale/en-US.ini
+    obsdepends=$(dpkg-deb -f "$obsdeb" Depends)
+    for needed in "obs-studio" "skeinfly (= $version)" libobs0; do
+      grep -qF "$needed" <<<"$obsdepends" || fail "the OBS .deb does not declare $needed: $obsdepends"
+    done
+    grep -qE "libobs|obs-studio" <<<"$depends" && fail "the skeinfly .deb depends on OBS: $depends"
+    # The installed plug-in, in libobs, finds the installed module relative to itself.
+    dpkg -x "$obsdeb" "$prefix"
+    SKEINFLY_OBS_PLUGIN_FILE="$prefix/usr/lib/x86_64-linux-gnu/obs-plugins/skeinfly-obs.so" \
+      SKEINFLY_OBS_PLUGIN_DATA="$prefix/usr/share/obs/obs-plugins/skeinfly-obs" \
+      build/tests/obs/obs_filter_test --gtest_filter='*SwarmGathersOnAShapeInTheTopLeftCorner' \
+      >"$work/obs.log" 2>&1 || { cat "$work/obs.log"; fail "the installed OBS filter does not work"; }
+    grep -qF "effect module $prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so" "$work/obs.log" ||
+      fail "the installed OBS filter did not load the installed module: $(grep skeinfly-obs "$work/obs.log")"
+    echo "the OBS filter installed into the same prefix found its module and drew the swarm: passed"
+  fi
   ;;
 windows)
   version=$(sed -n 's/^constexpr const char\* version = "\(.*\)";/\1/p' build-windows/tools/common/ProgramInfo.h)

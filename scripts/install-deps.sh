@@ -13,6 +13,8 @@ packages=(
   binutils dpkg-dev unzip
   libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libaubio-dev libpulse-dev
+  # The OBS filter: libobs to build against, OBS itself for the test of the real program.
+  libobs-dev obs-studio libx11-dev
 )
 
 missing=()

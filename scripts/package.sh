@@ -4,6 +4,9 @@
 #                                      in lib/skeinfly/, docs and licences in
 #                                      share/doc/skeinfly/; its Debian
 #                                      dependencies declared
+#   out/skeinfly-obs_<version>_amd64.deb  Linux, where libobs-dev is installed:
+#                                      the OBS Studio filter in OBS's folders,
+#                                      needing obs-studio and skeinfly
 #   out/skeinfly_<version>_win64.zip   Windows: Skeinfly_FFGL21.dll,
 #                                      skeinfly-render.exe, README, LICENSE
 #                                      and the notices, in one folder
@@ -21,7 +24,7 @@ bash scripts/build.sh build
 rm -rf out/cpack-linux
 cpack --config build/CPackConfig.cmake -B "$PWD/out/cpack-linux" >out/cpack-linux.log 2>&1 ||
   { cat out/cpack-linux.log; exit 1; }
-cp out/cpack-linux/skeinfly_*.deb out/
+cp out/cpack-linux/skeinfly*.deb out/
 
 if ! $linux_only; then
   bash scripts/build-windows.sh
@@ -30,4 +33,4 @@ if ! $linux_only; then
     { cat out/cpack-windows.log; exit 1; }
   cp out/cpack-windows/skeinfly_*.zip out/
 fi
-ls -1 out/skeinfly_*
+ls -1 out/skeinfly*_*

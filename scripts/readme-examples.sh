@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the README's skeinfly-render examples as they are written, one by one,
 # from a scratch folder that holds what they name (photo.jpg, clip.mp4,
-# other_effect.so, out/), with the build's programs first on the PATH as the
+# other_effect.so, song.wav, out/), with the build's programs first on the PATH as the
 # quick start says. Each must exit 0 and write what it names. The live
 # host's examples need a screen and a camera: the live tests cover them.
 #   scripts/readme-examples.sh [BUILD_DIR]    (default: build)
@@ -29,8 +29,8 @@ examples=$(awk '
   }' README.md)
 [ -n "$examples" ] || { echo "readme-examples: no skeinfly-render example in README.md" >&2; exit 1; }
 
-# What the examples name: a small photo, a short moving clip and another
-# module (the pass-through test module), in the folder they run from.
+# What the examples name: a small photo, a short moving clip, another module
+# (the pass-through test module) and a song, in the folder they run from.
 cd "$work"
 mkdir out
 skeinfly-render --demo --size 320x180 --quiet --preroll 0 --set "Num particles=0" --set "Content Alpha=1" \
@@ -38,6 +38,21 @@ skeinfly-render --demo --size 320x180 --quiet --preroll 0 --set "Num particles=0
 skeinfly-render --demo --size 320x180 --frames 24 --quiet --set "Num particles=0" \
   --ramp "Content Alpha=0.2:1" --output clip.mp4 >/dev/null
 cp "$build/tests/render/passthrough/PassThrough_FFGL21.so" other_effect.so
+# Three seconds of a click track at 120 bpm over a low tone, as song.wav.
+python3 - <<'PY'
+import math, struct, wave
+rate = 22050
+with wave.open("song.wav", "wb") as out:
+    out.setnchannels(1)
+    out.setsampwidth(2)
+    out.setframerate(rate)
+    samples = []
+    for n in range(3 * rate):
+        t = n / rate
+        click = math.exp(-(t % 0.5) * 60.0) * math.sin(2 * math.pi * 1500 * t)
+        samples.append(int(12000 * (0.6 * click + 0.3 * math.sin(2 * math.pi * 110 * t))))
+    out.writeframes(struct.pack("<%dh" % len(samples), *samples))
+PY
 
 count=0
 while IFS= read -r example; do

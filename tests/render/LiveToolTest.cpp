@@ -379,7 +379,9 @@ TEST_F(LiveToolTest, ThePanelStartsFromTheValuesTheModuleReports)
 {
     SKIP_WITHOUT_XVFB();
     write("script.txt", "save-look " + at("start.json") + "\nwindow-shot " + at("window.png") + "\nquit\n");
-    const ProgramRun run = live({"--demo", "--size", "64x36", "--script", at("script.txt")}, "start", "1600x1000");
+    // A tall picture makes a window tall enough for every section of the
+    // panel to show.
+    const ProgramRun run = live({"--demo", "--size", "64x1400", "--script", at("script.txt")}, "start", "1600x1800");
     ASSERT_EQ(run.exitCode, 0) << run.command << "\n" << run.err;
     ProgramRun list(SKEINFLY_RENDER_PATH, {"--list", "--json"}, folder.string(), "list");
     list.wait();

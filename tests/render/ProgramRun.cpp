@@ -1,7 +1,9 @@
 #include "ProgramRun.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <fstream>
@@ -44,6 +46,28 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
         pid = child;
     posix_spawn_file_actions_destroy(&actions);
+}
+
+const ProgramRun& ProgramRun::stop(int signal, int seconds)
+{
+    if (pid <= 0)
+        return *this;
+    kill(pid, signal);
+    int status = 0;
+    pid_t ended = 0;
+    for (int k = 0; k < seconds * 10 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++k)
+        usleep(100000);
+    if (ended == 0)
+    {
+        kill(pid, SIGKILL);
+        ended = waitpid(pid, &status, 0);
+    }
+    if (ended == pid)
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    pid = -1;
+    out = slurp(outPath);
+    err = slurp(errPath);
+    return *this;
 }
 
 const ProgramRun& ProgramRun::wait()

@@ -18,6 +18,10 @@ public:
     // Waits for the program and reads its output; exitCode is -1 when it
     // could not be started and 128 + signal when a signal ended it.
     const ProgramRun& wait();
+    // Asks the program to end with signal (SIGTERM, or SIGINT for a program
+    // that quits cleanly on it), and ends it (SIGKILL) if it has not within
+    // seconds; then as wait().
+    const ProgramRun& stop(int signal, int seconds);
 
     int exitCode = -1;
     std::string out;

@@ -17,12 +17,16 @@ std::vector<std::string> DefaultModule::candidates(const std::string& programFol
 
 std::string DefaultModule::path()
 {
-    const std::vector<std::string> places = candidates(ProgramFolder::path());
+    return firstExisting(candidates(ProgramFolder::path()));
+}
+
+std::string DefaultModule::firstExisting(const std::vector<std::string>& places)
+{
     for (const auto& place : places)
     {
         std::error_code ec;
         if (fs::is_regular_file(place, ec))
             return place;
     }
-    return places.front();
+    return places.empty() ? std::string() : places.front();
 }

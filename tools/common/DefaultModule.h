@@ -16,4 +16,6 @@ public:
     // The first candidate that exists, else the first one (which the
     // loader's error then names).
     static std::string path();
+    // The first of places that is a file, else the first place.
+    static std::string firstExisting(const std::vector<std::string>& places);
 };

@@ -1,6 +1,7 @@
 #include "GLStateCheck.h"
 
 #include "FFGLDefaultState.h"
+#include "HostStateBracket.h"
 
 namespace
 {
@@ -33,10 +34,7 @@ std::string text(const std::vector<GLint>& values)
 
 void GLStateCheck::setDefaults()
 {
-    ffgldefault::setAll();
-    glDisable(GL_STENCIL_TEST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    HostStateBracket::setEffectDefaults();
 }
 
 GLStateCheck::Values GLStateCheck::read()

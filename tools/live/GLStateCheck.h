@@ -11,7 +11,8 @@ class GLStateCheck
 {
 public:
     // Sets the FFGL default state (FFGLDefaultState.h), no stencil test and
-    // the pixel-store alignments at 4.
+    // the pixel-store alignments at 4, as every host here does
+    // (HostStateBracket::setEffectDefaults).
     static void setDefaults();
     // Records the state to compare with (after setDefaults and binding the
     // host framebuffer).

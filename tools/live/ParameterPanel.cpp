@@ -1,6 +1,7 @@
 #include "ParameterPanel.h"
 
 #include "ColourGroup.h"
+#include "DrawnColour.h"
 #include "ParameterValue.h"
 
 #include <imgui.h>
@@ -119,16 +120,14 @@ void ParameterPanel::drawSlider(std::size_t i)
 
 bool ParameterPanel::drawColourGroup(std::size_t& i)
 {
-    // A hue followed by saturation and brightness, and an alpha if there is
-    // one: the colour a host shows as one picker.
-    if (table[i].type != FF_TYPE_HUE || i + 2 >= table.size() || table[i + 1].type != FF_TYPE_SATURATION ||
-        table[i + 2].type != FF_TYPE_BRIGHTNESS)
+    const std::size_t length = ColourGroup::length(table, i);
+    if (length == 0)
         return false;
-    const bool withAlpha = i + 3 < table.size() && table[i + 3].type == FF_TYPE_ALPHA;
+    const bool withAlpha = length == 4;
     // The picker holds the colour the effect draws, as red, green and blue:
     // its fields and hex code are that colour, whatever the members are.
     const std::array<float, 3> held = {current[i], current[i + 1], current[i + 2]};
-    const std::array<float, 3> drawn = ColourGroup::drawn(held);
+    const std::array<float, 3> drawn = DrawnColour::drawn(held);
     float rgba[4] = {drawn[0], drawn[1], drawn[2], withAlpha ? current[i + 3] : 1.0f};
     ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB |
                                 ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel;
@@ -137,7 +136,7 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
     {
         if (rgba[0] != drawn[0] || rgba[1] != drawn[1] || rgba[2] != drawn[2])
         {
-            const std::array<float, 3> picked = ColourGroup::members({rgba[0], rgba[1], rgba[2]}, held);
+            const std::array<float, 3> picked = DrawnColour::members({rgba[0], rgba[1], rgba[2]}, held);
             for (std::size_t k = 0; k < 3; ++k)
                 offer(i + k, picked[k]);
         }

@@ -192,7 +192,6 @@ int run(int argc, const char* const* argv)
             return fail(ExitCode::graphics, error + " on pre-roll frame " + std::to_string(frame));
     }
 
-
     FrameTimings timings;
     ProgressReporter progress(frames, !options.quiet);
     int captures = 0;

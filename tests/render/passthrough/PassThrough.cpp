@@ -7,7 +7,9 @@
 // broken effect might. PASSTHROUGH_AUDIO adds a buffer parameter of usage
 // FFT and writes every instance call a host makes, one line each, to the
 // file PASSTHROUGH_LOG names, so that a test sees what a host sends and in
-// which order.
+// which order. PASSTHROUGH_MARK_ORIGIN also paints the 8 x 8 texels
+// at GL's origin (the bottom-left corner) magenta, so that a host can tell
+// which way up it hands the picture over and takes the output back.
 #include "FFGL.h"
 
 #include <epoxy/gl.h>
@@ -156,6 +158,16 @@ FFMixed process(Instance* instance, const ProcessOpenGLStruct* frame)
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, frame->HostFBO);
+#ifdef PASSTHROUGH_MARK_ORIGIN
+    GLfloat clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport[0], viewport[1], 8, 8);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+#endif
     return fromUInt(FF_SUCCESS);
 }
 

@@ -1,15 +1,15 @@
-#include "ColourGroup.h"
+#include "DrawnColour.h"
 
 #include "HsbColour.h"
 
 #include <algorithm>
 
-std::array<float, 3> ColourGroup::drawn(const std::array<float, 3>& members)
+std::array<float, 3> DrawnColour::drawn(const std::array<float, 3>& members)
 {
     return HsbColour::drawn(members[0], members[1], members[2]);
 }
 
-std::array<float, 3> ColourGroup::members(const std::array<float, 3>& rgb, const std::array<float, 3>& current)
+std::array<float, 3> DrawnColour::members(const std::array<float, 3>& rgb, const std::array<float, 3>& current)
 {
     const float r = std::clamp(rgb[0], 0.0f, 1.0f);
     const float g = std::clamp(rgb[1], 0.0f, 1.0f);

@@ -5,7 +5,7 @@
 
 #include <array>
 
-class ColourGroup
+class DrawnColour
 {
 public:
     // Red, green and blue in 0..1: the effect's conversion, then each

@@ -1,6 +1,6 @@
 // The live panel's colour picker: the colour it shows is the one the effect
 // draws, and a colour picked becomes members within range that draw it.
-#include "ColourGroup.h"
+#include "DrawnColour.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ void expectNear(const Triple& got, const Triple& wanted, float tolerance)
         EXPECT_NEAR(got[k], wanted[k], tolerance) << "component " << k;
 }
 
-TEST(ColourGroup, ShowsTheColourTheEffectDraws)
+TEST(DrawnColour, ShowsTheColourTheEffectDraws)
 {
     struct Case
     {
@@ -37,11 +37,11 @@ TEST(ColourGroup, ShowsTheColourTheEffectDraws)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.members[0] << " " << c.members[1] << " " << c.members[2]);
-        expectNear(ColourGroup::drawn(c.members), c.rgb, 1e-4f);
+        expectNear(DrawnColour::drawn(c.members), c.rgb, 1e-4f);
     }
 }
 
-TEST(ColourGroup, APickedColourBecomesMembersInRangeThatDrawIt)
+TEST(DrawnColour, APickedColourBecomesMembersInRangeThatDrawIt)
 {
     const Triple current = {0.123f, 2.0f, 2.0f};
     const Triple picked[] = {{1.0f, 0.0f, 0.0f},  {1.0f, 0.9333f, 0.0f}, {0.2f, 0.6f, 0.55f}, {0.1f, 0.1f, 0.8f},
@@ -49,19 +49,19 @@ TEST(ColourGroup, APickedColourBecomesMembersInRangeThatDrawIt)
     for (const auto& rgb : picked)
     {
         SCOPED_TRACE(::testing::Message() << rgb[0] << " " << rgb[1] << " " << rgb[2]);
-        const Triple members = ColourGroup::members(rgb, current);
+        const Triple members = DrawnColour::members(rgb, current);
         for (float member : members)
         {
             EXPECT_GE(member, 0.0f);
             EXPECT_LE(member, 1.0f);
         }
         // Within what a whole degree of hue moves a component (1/60).
-        expectNear(ColourGroup::drawn(members), rgb, 1.0f / 60.0f);
+        expectNear(DrawnColour::drawn(members), rgb, 1.0f / 60.0f);
     }
     // A grey says nothing of the hue and black nothing of the saturation
     // either: they stay as they were, and black is drawn black.
-    expectNear(ColourGroup::members({0.5f, 0.5f, 0.5f}, current), {0.123f, 0.0f, 0.5f}, 0.0f);
-    expectNear(ColourGroup::members({0.0f, 0.0f, 0.0f}, current), {0.123f, 2.0f, 0.0f}, 0.0f);
-    expectNear(ColourGroup::drawn(ColourGroup::members({0.0f, 0.0f, 0.0f}, current)), {0.0f, 0.0f, 0.0f}, 0.0f);
+    expectNear(DrawnColour::members({0.5f, 0.5f, 0.5f}, current), {0.123f, 0.0f, 0.5f}, 0.0f);
+    expectNear(DrawnColour::members({0.0f, 0.0f, 0.0f}, current), {0.123f, 2.0f, 0.0f}, 0.0f);
+    expectNear(DrawnColour::drawn(DrawnColour::members({0.0f, 0.0f, 0.0f}, current)), {0.0f, 0.0f, 0.0f}, 0.0f);
 }
 } // namespace

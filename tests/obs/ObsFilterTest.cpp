@@ -1,0 +1,754 @@
+// The OBS filter inside the real libobs (OBS 29, OpenGL under Xvfb), on
+// sources of the tests' own making: the picture passes unchanged when the
+// effect draws nothing, the swarm sits where the shapes are and on their
+// outlines, OBS draws correctly after the filter, one effect step per frame,
+// resizes, zero sizes, two instances, removal while drawing and shutdown
+// with filters alive leave no GL object and no allocation behind, the
+// properties are the module's parameter table, and a module that cannot run
+// leaves the picture as it was and says why. Any line OBS logs at error
+// level fails the test that was running.
+#include "GLObjectCensus.h"
+#include "HostedModule.h"
+#include "Look.h"
+#include "ObsSession.h"
+#include "OutlineShare.h"
+#include "ProgramRun.h"
+#include "SourceSnapshot.h"
+#include "TestPictureSource.h"
+
+#include "DemoPicture.h"
+
+#include <graphics/vec2.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <obs.h>
+#include <opencv2/imgproc.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int sceneWidth = 640;
+constexpr int sceneHeight = 360;
+constexpr const char* skeinflyFilter = "skeinfly_filter";
+constexpr const char* anyModuleFilter = "ffgl_effect_filter";
+
+ObsSession& session()
+{
+    static ObsSession one;
+    return one;
+}
+
+std::string& startError()
+{
+    static std::string error;
+    return error;
+}
+
+// Sources whose filters are still alive when obs_shutdown begins, which must
+// end them cleanly.
+std::vector<obs_source_t*>& survivors()
+{
+    static std::vector<obs_source_t*> sources;
+    return sources;
+}
+
+class ObsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // The plug-in of the build, or an installed one (scripts/check-install.sh).
+        const char* plugin = std::getenv("SKEINFLY_OBS_PLUGIN_FILE");
+        const char* data = std::getenv("SKEINFLY_OBS_PLUGIN_DATA");
+        // 20 frames a second leave a loaded machine time to draw twice in one.
+        if (session().start(sceneWidth, sceneHeight, 20, plugin != nullptr ? plugin : SKEINFLY_OBS_PLUGIN,
+                            data != nullptr ? data : SKEINFLY_OBS_DATA, startError()))
+            TestPictureSource::registerTypes();
+    }
+
+    void TearDown() override
+    {
+        if (!session().running())
+            return;
+        const std::size_t first = session().lineCount();
+        // As OBS's window does on quitting: its references go, and
+        // obs_shutdown follows at once, while the filters still run.
+        for (obs_source_t* source : survivors())
+            obs_source_release(source);
+        const long allocations = session().stop();
+        for (const auto& line : session().linesSince(first, LOG_ERROR))
+            ADD_FAILURE() << "OBS logged an error at shutdown: " << line.text;
+        EXPECT_EQ(allocations, 0) << "libobs allocations left after obs_shutdown";
+    }
+};
+
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new ObsEnvironment);
+
+// A reference to an OBS source, released when it goes.
+struct SourceRef
+{
+    obs_source_t* source = nullptr;
+    SourceRef() = default;
+    explicit SourceRef(obs_source_t* s) : source(s) {}
+    ~SourceRef()
+    {
+        if (source != nullptr)
+            obs_source_release(source);
+    }
+    SourceRef(const SourceRef&) = delete;
+    SourceRef& operator=(const SourceRef&) = delete;
+    obs_source_t* get() const { return source; }
+    obs_source_t* release()
+    {
+        obs_source_t* s = source;
+        source = nullptr;
+        return s;
+    }
+};
+
+struct Setting
+{
+    std::string key;
+    enum Kind
+    {
+        number,
+        text,
+        flag
+    } kind;
+    double value = 0.0;
+    std::string words;
+};
+
+Setting number(const std::string& key, double value)
+{
+    return {key, Setting::number, value, {}};
+}
+
+Setting text(const std::string& key, const std::string& value)
+{
+    return {key, Setting::text, 0.0, value};
+}
+
+obs_data_t* settingsOf(const std::vector<Setting>& settings)
+{
+    obs_data_t* data = obs_data_create();
+    for (const auto& s : settings)
+    {
+        if (s.kind == Setting::number)
+            obs_data_set_double(data, s.key.c_str(), s.value);
+        else if (s.kind == Setting::text)
+            obs_data_set_string(data, s.key.c_str(), s.words.c_str());
+        else
+            obs_data_set_bool(data, s.key.c_str(), s.value != 0.0);
+    }
+    return data;
+}
+
+// OBS applies settings on its video thread at the next frame: two frames on,
+// they have arrived.
+void settle()
+{
+    ObsSession::waitForNextFrame();
+    ObsSession::waitForNextFrame();
+}
+
+void update(obs_source_t* filter, const std::vector<Setting>& settings)
+{
+    obs_data_t* data = settingsOf(settings);
+    obs_source_update(filter, data);
+    obs_data_release(data);
+    settle();
+}
+
+// A filter of kind on source, with settings; the source holds it, and so
+// does the answer.
+obs_source_t* addFilter(obs_source_t* source, const char* kind, const std::vector<Setting>& settings,
+                        const std::string& name = "effect")
+{
+    obs_data_t* data = settingsOf(settings);
+    obs_source_t* filter = obs_source_create_private(kind, name.c_str(), data);
+    obs_data_release(data);
+    obs_source_filter_add(source, filter);
+    settle();
+    return filter;
+}
+
+// BGRA pictures with straight alpha, top row first.
+cv::Mat greyRamp()
+{
+    cv::Mat picture(sceneHeight, sceneWidth, CV_8UC4);
+    for (int y = 0; y < picture.rows; ++y)
+        for (int x = 0; x < picture.cols; ++x)
+        {
+            const auto level = static_cast<uchar>(x * 255 / (picture.cols - 1));
+            picture.at<cv::Vec4b>(y, x) = {level, level, level, 255};
+        }
+    return picture;
+}
+
+cv::Mat halfTransparentPatch()
+{
+    cv::Mat picture = greyRamp();
+    picture(cv::Rect(100, 80, 200, 120)).setTo(cv::Scalar(50, 100, 200, 128));
+    picture(cv::Rect(400, 200, 120, 100)).setTo(cv::Scalar(0, 0, 0, 0));
+    return picture;
+}
+
+cv::Mat withAlpha(const cv::Mat& bgr)
+{
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    return bgra;
+}
+
+// One white square in the top-left corner, on black.
+cv::Mat cornerSquare()
+{
+    cv::Mat picture(sceneHeight, sceneWidth, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    picture(cv::Rect(30, 30, 90, 90)).setTo(cv::Scalar(255, 255, 255, 255));
+    return picture;
+}
+
+int largestDifference(const cv::Mat& a, const cv::Mat& b)
+{
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    double high = 0.0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &high);
+    return static_cast<int>(high);
+}
+
+cv::Mat bgrOf(const cv::Mat& bgra)
+{
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+// Where the output differs from the picture by more than a little.
+cv::Mat changedPixels(const cv::Mat& picture, const cv::Mat& output)
+{
+    cv::Mat difference, grey, changed;
+    cv::absdiff(bgrOf(picture), bgrOf(output), difference);
+    cv::cvtColor(difference, grey, cv::COLOR_BGR2GRAY);
+    cv::threshold(grey, changed, 24, 255, cv::THRESH_BINARY);
+    return changed;
+}
+
+// A frame for each of count OBS frames: the effect steps count times.
+cv::Mat runFrames(obs_source_t* source, int count, int width = sceneWidth, int height = sceneHeight)
+{
+    cv::Mat last;
+    for (int k = 0; k < count; ++k)
+    {
+        ObsSession::waitForNextFrame();
+        last = SourceSnapshot::take(source, width, height);
+    }
+    return last;
+}
+
+std::vector<std::string> propertyTexts(obs_source_t* filter)
+{
+    std::vector<std::string> texts;
+    obs_properties_t* properties = obs_source_properties(filter);
+    for (obs_property_t* p = obs_properties_first(properties); p != nullptr; obs_property_next(&p))
+        if (obs_property_get_type(p) == OBS_PROPERTY_TEXT && obs_property_text_type(p) == OBS_TEXT_INFO)
+            texts.emplace_back(obs_property_description(p));
+    obs_properties_destroy(properties);
+    return texts;
+}
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& part)
+{
+    for (const auto& t : texts)
+        if (t.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const auto& t : texts)
+        all += "[" + t + "] ";
+    return all;
+}
+
+class ObsFilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!session().running())
+            GTEST_SKIP() << "libobs did not start: " << startError();
+        firstLine = session().lineCount();
+        std::string name =
+            std::string("skeinfly-obs-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        folder = (fs::temp_directory_path() / name).string();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override
+    {
+        if (!session().running())
+            return;
+        for (const auto& line : session().linesSince(firstLine, LOG_ERROR))
+            ADD_FAILURE() << "OBS logged an error: " << line.text;
+        fs::remove_all(folder);
+    }
+
+    // Our filter's warnings since the test began.
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> ours;
+        for (const auto& line : session().linesSince(firstLine, LOG_WARNING))
+            if (line.text.find("[skeinfly-obs]") != std::string::npos)
+                ours.push_back(line.text);
+        return ours;
+    }
+
+    std::string at(const std::string& name) const { return (fs::path(folder) / name).string(); }
+
+    std::size_t firstLine = 0;
+    std::string folder;
+};
+
+// The effect draws nothing (no particles, the picture at full strength): the
+// picture comes out as OBS draws it without the filter, within one level,
+// premultiplied as OBS composes. An sRGB texture handed to the effect would
+// turn grey 128 into 55; straight alpha would brighten the half-transparent
+// patch; a source that encodes its colours as OBS's pictures do would come
+// out darker if the filter took them in a plain texture of OBS's making.
+struct PassCase
+{
+    const char* name;
+    cv::Mat (*picture)();
+    bool srgbAware;
+};
+
+void PrintTo(const PassCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PassThroughTest : public ObsFilterTest, public ::testing::WithParamInterface<PassCase>
+{
+};
+
+TEST_P(PassThroughTest, PictureComesOutUnchangedWhenTheEffectDrawsNothing)
+{
+    const cv::Mat picture = GetParam().picture();
+    const SourceRef plain(TestPictureSource::create("plain", picture, GetParam().srgbAware));
+    const SourceRef filtered(TestPictureSource::create("filtered", picture, GetParam().srgbAware));
+    const SourceRef filter(
+        addFilter(filtered.get(), skeinflyFilter, {number("Num particles", 0.0), number("Content Alpha", 1.0)}));
+    const cv::Mat expected = SourceSnapshot::take(plain.get(), sceneWidth, sceneHeight);
+    const cv::Mat output = runFrames(filtered.get(), 3);
+    EXPECT_LE(largestDifference(expected, output), 1);
+
+    if (GetParam().srgbAware)
+        return;
+    // Premultiplied out: the patch's colour scaled by its alpha of 128.
+    const cv::Vec4b patch = output.at<cv::Vec4b>(140, 200);
+    const cv::Vec4b source = picture.at<cv::Vec4b>(140, 200);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(patch[c], source[c] * source[3] / 255.0, 1.0) << "channel " << c;
+    EXPECT_NEAR(patch[3], source[3], 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PassThroughTest,
+                         ::testing::Values(PassCase{"GreyRamp", greyRamp, false},
+                                           PassCase{"HalfTransparentPatch", halfTransparentPatch, false},
+                                           PassCase{"SrgbAwareSourceLikeOBSPictures", greyRamp, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The swarm flies where the shape is: a square in the top-left corner of the
+// source gets its particles in the top-left corner of OBS's output.
+TEST_F(ObsFilterTest, SwarmGathersOnAShapeInTheTopLeftCorner)
+{
+    const cv::Mat picture = cornerSquare();
+    const SourceRef source(TestPictureSource::create("corner", picture));
+    const SourceRef filter(
+        addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5), text("Blend", "Add")}));
+    const cv::Mat output = runFrames(source.get(), 60);
+    const cv::Mat changed = changedPixels(picture, output);
+    const int all = cv::countNonZero(changed);
+    ASSERT_GT(all, 200) << "no swarm drawn";
+    const int topLeft = cv::countNonZero(changed(cv::Rect(0, 0, sceneWidth / 2, sceneHeight / 2)));
+    EXPECT_GT(topLeft, all * 8 / 10) << "of the changed pixels in the top-left quarter";
+}
+
+// Which way up the effect sees the picture and hands back its output: a
+// pass-through module that marks GL's origin (the bottom-left corner) keeps
+// the top-left square where it was and shows its mark bottom left.
+TEST_F(ObsFilterTest, EffectSeesThePictureUprightAndItsOutputComesBackUpright)
+{
+    const cv::Mat picture = cornerSquare();
+    const SourceRef source(TestPictureSource::create("upright", picture));
+    const SourceRef filter(addFilter(source.get(), anyModuleFilter, {text("ffgl_module", PASSTHROUGH_MARKS_ORIGIN)}));
+    const cv::Mat output = runFrames(source.get(), 2);
+    const cv::Rect mark(0, sceneHeight - 8, 8, 8);
+    cv::Mat expected = picture.clone();
+    expected(mark).setTo(cv::Scalar(255, 0, 255, 255));
+    EXPECT_LE(largestDifference(expected, output), 1);
+    EXPECT_EQ(output.at<cv::Vec4b>(sceneHeight - 4, 4), cv::Vec4b(255, 0, 255, 255)) << "GL's origin is bottom left";
+}
+
+// The swarm gathers on the outlines of the demo picture, as in the other
+// hosts: most of what the particles change lies near an outline.
+TEST_F(ObsFilterTest, SwarmGathersOnTheOutlines)
+{
+    const cv::Mat demo = DemoPicture::make(sceneWidth, sceneHeight);
+    const SourceRef source(TestPictureSource::create("demo", withAlpha(demo)));
+    const SourceRef filter(
+        addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5), text("Blend", "Add")}));
+    const cv::Mat flown = runFrames(source.get(), 90);
+    update(filter.get(), {number("Num particles", 0.0)});
+    const cv::Mat bare = runFrames(source.get(), 3);
+    const double share = shareOnOutlines(demo, bgrOf(bare), bgrOf(flown));
+    EXPECT_GT(share, 0.45) << "of the changed pixels on the outlines";
+}
+
+// OBS remembers the GL state it set (program, textures, samplers, culling,
+// blending); the filter hands it back as OBS left it. A picture drawn after
+// the filter in the same scene comes out right, with no GL error logged.
+TEST_F(ObsFilterTest, ASourceDrawnAfterTheFilterInTheSameSceneIsCorrect)
+{
+    const cv::Mat left = withAlpha(DemoPicture::make(sceneWidth / 2, sceneHeight));
+    const cv::Mat right = halfTransparentPatch()(cv::Rect(0, 0, sceneWidth / 2, sceneHeight)).clone();
+    const SourceRef filtered(TestPictureSource::create("filtered", left));
+    const SourceRef after(TestPictureSource::create("after", right));
+    const SourceRef filter(addFilter(filtered.get(), skeinflyFilter, {}));
+    obs_scene_t* scene = obs_scene_create_private("scene");
+    obs_scene_add(scene, filtered.get());
+    obs_sceneitem_t* second = obs_scene_add(scene, after.get());
+    vec2 position;
+    vec2_set(&position, static_cast<float>(sceneWidth / 2), 0.0f);
+    obs_sceneitem_set_pos(second, &position);
+    settle();
+
+    const cv::Mat alone = SourceSnapshot::take(after.get(), sceneWidth / 2, sceneHeight);
+    const cv::Mat composed = runFrames(obs_scene_get_source(scene), 10);
+    EXPECT_LE(largestDifference(composed(cv::Rect(sceneWidth / 2, 0, sceneWidth / 2, sceneHeight)), alone), 1);
+    EXPECT_GT(cv::countNonZero(changedPixels(left, composed(cv::Rect(0, 0, sceneWidth / 2, sceneHeight)))), 100)
+        << "the filter drew its swarm";
+    obs_scene_release(scene);
+}
+
+// One effect step per OBS frame, however often OBS draws the filter in it:
+// two draws in one frame show the same picture, the next frame moves on.
+TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
+{
+    const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(sceneWidth, sceneHeight))));
+    const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5)}));
+    runFrames(source.get(), 10);
+    // Both draws close together, read back afterwards.
+    SourceSnapshot firstDraw(sceneWidth, sceneHeight), secondDraw(sceneWidth, sceneHeight);
+    bool sameFrame = false;
+    for (int attempt = 0; attempt < 30 && !sameFrame; ++attempt)
+    {
+        ObsSession::waitForNextFrame();
+        const uint64_t before = obs_get_video_frame_time();
+        firstDraw.draw(source.get());
+        secondDraw.draw(source.get());
+        sameFrame = obs_get_video_frame_time() == before;
+    }
+    ASSERT_TRUE(sameFrame) << "never drew twice within one frame";
+    const cv::Mat first = firstDraw.read();
+    EXPECT_EQ(largestDifference(first, secondDraw.read()), 0) << "a second draw in the frame stepped the effect again";
+    const cv::Mat next = runFrames(source.get(), 1);
+    EXPECT_GT(largestDifference(first, next), 24) << "the next frame did not step the effect";
+}
+
+// Sizes change, drop to zero and come back; two filters on two sources are
+// two instances; a filter removed while another thread draws its source
+// goes cleanly. Afterwards no GL object of ours is left in OBS's context.
+TEST_F(ObsFilterTest, ResizeZeroSizeTwoInstancesAndRemovalLeaveNoGLObject)
+{
+    constexpr GLuint censusBound = 4096;
+    {
+        // OBS's own objects for drawing a filtered source, made once.
+        const SourceRef warm(TestPictureSource::create("warm", greyRamp()));
+        const SourceRef copy(addFilter(warm.get(), skeinflyFilter, {}));
+        runFrames(warm.get(), 2);
+        obs_source_filter_remove(warm.get(), copy.get());
+    }
+    obs_wait_for_destroy_queue();
+    obs_enter_graphics();
+    const std::map<std::string, int> before = GLObjectCensus::byKind(censusBound);
+    obs_leave_graphics();
+
+    {
+        const cv::Mat demo = withAlpha(DemoPicture::make(sceneWidth, sceneHeight));
+        const SourceRef first(TestPictureSource::create("first", demo));
+        const SourceRef second(TestPictureSource::create("second", greyRamp()));
+        SourceRef swarm(addFilter(first.get(), skeinflyFilter, {number("Num particles", 0.5)}));
+        const SourceRef still(
+            addFilter(second.get(), skeinflyFilter, {number("Num particles", 0.0), number("Content Alpha", 1.0)}));
+        // Two instances, each with its own values.
+        EXPECT_GT(cv::countNonZero(changedPixels(demo, runFrames(first.get(), 20))), 100);
+        EXPECT_LE(largestDifference(SourceSnapshot::take(second.get(), sceneWidth, sceneHeight), greyRamp()), 1);
+
+        // A new size resizes the instance; zero skips the filter; a size
+        // again resumes it.
+        const cv::Mat smaller = withAlpha(DemoPicture::make(320, 200));
+        TestPictureSource::show(first.get(), smaller);
+        EXPECT_GT(cv::countNonZero(changedPixels(smaller, runFrames(first.get(), 20, 320, 200))), 50);
+        TestPictureSource::show(first.get(), cv::Mat());
+        const cv::Mat nothing = runFrames(first.get(), 3, 64, 64);
+        EXPECT_EQ(cv::countNonZero(nothing.reshape(1)), 0);
+        TestPictureSource::show(first.get(), demo);
+        EXPECT_GT(cv::countNonZero(changedPixels(demo, runFrames(first.get(), 20))), 100);
+
+        // Removed while another thread keeps drawing the source.
+        std::atomic<bool> drawing{true};
+        std::thread drawer(
+            [&]
+            {
+                while (drawing)
+                    SourceSnapshot::take(first.get(), sceneWidth, sceneHeight);
+            });
+        runFrames(second.get(), 5);
+        obs_source_filter_remove(first.get(), swarm.get());
+        obs_source_release(swarm.release());
+        runFrames(second.get(), 5);
+        drawing = false;
+        drawer.join();
+        EXPECT_LE(largestDifference(SourceSnapshot::take(first.get(), sceneWidth, sceneHeight), demo), 1)
+            << "the source without its filter";
+        obs_source_filter_remove(second.get(), still.get());
+    }
+    obs_wait_for_destroy_queue();
+    obs_enter_graphics();
+    const std::map<std::string, int> after = GLObjectCensus::byKind(censusBound);
+    obs_leave_graphics();
+    EXPECT_EQ(after, before);
+}
+
+// Filters that are still on their sources, drawing, when OBS shuts down: the
+// global environment's tear-down drops the sources and shuts OBS down at
+// once, and checks that nothing is logged as an error and libobs's
+// allocations come back to zero.
+TEST_F(ObsFilterTest, FiltersLeftAliveForShutdown)
+{
+    for (const char* kind : {skeinflyFilter, anyModuleFilter})
+    {
+        obs_source_t* source = TestPictureSource::create(kind, greyRamp());
+        const SourceRef filter(addFilter(source, kind, {text("ffgl_module", PASSTHROUGH_PATH)}));
+        runFrames(source, 3);
+        survivors().push_back(source);
+    }
+}
+
+// The properties are the module's parameter table as skeinfly-render --list
+// --json gives it: each parameter with its type, range and default.
+TEST_F(ObsFilterTest, PropertiesListEveryParameterWithTypeRangeAndDefault)
+{
+    const ProgramRun listing = ProgramRun(SKEINFLY_RENDER_PATH, {"--list", "--json"}, folder, "list").wait();
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    const nlohmann::json table = nlohmann::json::parse(listing.out)["parameters"];
+    ASSERT_GT(table.size(), 10u);
+
+    const SourceRef source(TestPictureSource::create("listed", greyRamp()));
+    const SourceRef filter(addFilter(source.get(), skeinflyFilter, {}));
+    obs_properties_t* properties = obs_source_properties(filter.get());
+    obs_data_t* defaults = obs_get_source_defaults(skeinflyFilter);
+    std::string colourHue;
+    for (const auto& parameter : table)
+    {
+        const std::string name = parameter["name"];
+        const std::string type = parameter["type"];
+        const double low = parameter["minimum"], high = parameter["maximum"], initial = parameter["default"];
+        SCOPED_TRACE(name + " (" + type + ")");
+        // A buffer is for a host's analysis of sound: no control.
+        if (type == "buffer")
+        {
+            EXPECT_EQ(obs_properties_get(properties, name.c_str()), nullptr);
+            continue;
+        }
+        if (type == "hue" || type == "saturation" || type == "brightness" || type == "alpha")
+        {
+            if (type == "hue")
+                colourHue = name;
+            obs_property_t* picker = obs_properties_get(properties, ("colour:" + colourHue).c_str());
+            ASSERT_NE(picker, nullptr) << "one colour picker per group";
+            EXPECT_EQ(obs_property_get_type(picker), OBS_PROPERTY_COLOR_ALPHA);
+            std::ostringstream range;
+            range << type << " " << low << " to " << high << " (default " << initial << ")";
+            EXPECT_NE(std::string(obs_property_long_description(picker)).find(range.str()), std::string::npos)
+                << obs_property_long_description(picker);
+            EXPECT_FLOAT_EQ(obs_data_get_default_double(defaults, name.c_str()), initial);
+            continue;
+        }
+        obs_property_t* control = obs_properties_get(properties, name.c_str());
+        ASSERT_NE(control, nullptr);
+        if (type == "standard")
+        {
+            EXPECT_EQ(obs_property_get_type(control), OBS_PROPERTY_FLOAT);
+            EXPECT_DOUBLE_EQ(obs_property_float_min(control), low);
+            EXPECT_DOUBLE_EQ(obs_property_float_max(control), high);
+            EXPECT_FLOAT_EQ(obs_data_get_default_double(defaults, name.c_str()), initial);
+        }
+        else if (type == "boolean")
+        {
+            EXPECT_EQ(obs_property_get_type(control), OBS_PROPERTY_BOOL);
+            EXPECT_EQ(obs_data_get_default_bool(defaults, name.c_str()), initial > 0.5);
+        }
+        else if (type == "event")
+            EXPECT_EQ(obs_property_get_type(control), OBS_PROPERTY_BUTTON);
+        else if (type == "option")
+        {
+            EXPECT_EQ(obs_property_get_type(control), OBS_PROPERTY_LIST);
+            const auto& elements = parameter["elements"];
+            ASSERT_EQ(obs_property_list_item_count(control), elements.size());
+            std::string initialName;
+            for (std::size_t k = 0; k < elements.size(); ++k)
+            {
+                EXPECT_EQ(obs_property_list_item_string(control, k), elements[k]["name"].get<std::string>());
+                if (elements[k]["value"].get<double>() == initial)
+                    initialName = elements[k]["name"];
+            }
+            EXPECT_EQ(obs_data_get_default_string(defaults, name.c_str()), initialName);
+        }
+        else
+            ADD_FAILURE() << "a parameter type the filter does not show";
+    }
+    obs_data_release(defaults);
+    obs_properties_destroy(properties);
+}
+
+// A value reaches the effect; a value out of range or an element that does
+// not exist is refused by the one rule for user-given values, with the
+// reason in the properties and in one log line, and the value before stays.
+TEST_F(ObsFilterTest, ValuesReachTheEffectAndBadOnesAreRefusedWithTheReason)
+{
+    const cv::Mat picture = greyRamp();
+    const SourceRef source(TestPictureSource::create("values", picture));
+    const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.0)}));
+    // Content Alpha at its default dims the picture; at 1 it passes.
+    EXPECT_GT(largestDifference(runFrames(source.get(), 2), picture), 100);
+    update(filter.get(), {number("Content Alpha", 1.0)});
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), picture), 1);
+
+    update(filter.get(), {number("Content Alpha", 7.0), text("Blend", "Addd")});
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), picture), 1) << "the refused value changed the picture";
+    const auto texts = propertyTexts(filter.get());
+    EXPECT_TRUE(anyContains(texts, "\"Content Alpha\" = 7 is out of its range 0 to 1")) << joined(texts);
+    EXPECT_TRUE(anyContains(texts, "\"Blend\" has no element \"Addd\"; did you mean \"Add\"?")) << joined(texts);
+    runFrames(source.get(), 3);
+    EXPECT_EQ(warnings().size(), 1u) << "one log line for the refusal";
+}
+
+// A look file (as skeinfly-live saves and --preset loads) sets the values;
+// one that does not fit the module is refused with the reason and changes
+// nothing; the save button writes the current values.
+TEST_F(ObsFilterTest, LooksLoadAndSaveAndABadOneIsRefused)
+{
+    HostedModule module;
+    std::string error;
+    ASSERT_TRUE(module.open(SKEINFLY_MODULE_PATH, error)) << error;
+    std::vector<float> values;
+    for (const auto& p : module.parameters())
+        values.push_back(p.name == "Num particles" ? 0.0f : p.name == "Content Alpha" ? 1.0f : p.defaultValue);
+    ASSERT_TRUE(Look::save(at("clear.json"), module.identifier(), module.name(), module.parameters(), values, error))
+        << error;
+    std::ofstream(at("bad.json")) << "{\"skeinfly-look\": 1, \"module\": {\"identifier\": \"QSfw\"}, "
+                                     "\"parameters\": [{\"name\": \"Num particles\", \"value\": 7}]}";
+
+    const cv::Mat picture = greyRamp();
+    const SourceRef source(TestPictureSource::create("looks", picture));
+    const SourceRef filter(addFilter(source.get(), skeinflyFilter, {text("look", at("clear.json"))}));
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), picture), 1) << "the look's values did not arrive";
+    obs_data_t* settings = obs_source_get_settings(filter.get());
+    EXPECT_DOUBLE_EQ(obs_data_get_double(settings, "Content Alpha"), 1.0) << "the controls show the look";
+    obs_data_release(settings);
+
+    update(filter.get(), {text("look", at("bad.json"))});
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), picture), 1) << "the bad look changed the values";
+    const auto texts = propertyTexts(filter.get());
+    EXPECT_TRUE(anyContains(texts, "Look refused: " + at("bad.json") + ": \"Num particles\" = 7 is out of its range"))
+        << joined(texts);
+    EXPECT_EQ(warnings().size(), 1u);
+
+    update(filter.get(), {text("look_save", at("saved.json"))});
+    obs_properties_t* properties = obs_source_properties(filter.get());
+    obs_property_button_clicked(obs_properties_get(properties, "save_look"), filter.get());
+    obs_properties_destroy(properties);
+    std::vector<std::pair<FFUInt32, float>> saved;
+    ASSERT_TRUE(Look::load(at("saved.json"), module.identifier(), module.parameters(), saved, error)) << error;
+    for (const auto& [index, value] : saved)
+        EXPECT_FLOAT_EQ(value, values[index]) << module.parameters()[index].name;
+}
+
+// A module that cannot run leaves the picture unchanged, says why in the
+// filter's properties, logs it once, and OBS goes on.
+struct BadModuleCase
+{
+    const char* name;
+    const char* path;
+    const char* reason;
+};
+
+void PrintTo(const BadModuleCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class BadModuleTest : public ObsFilterTest, public ::testing::WithParamInterface<BadModuleCase>
+{
+};
+
+TEST_P(BadModuleTest, PicturePassesThroughAndTheFilterSaysWhy)
+{
+    const cv::Mat picture = halfTransparentPatch();
+    const SourceRef source(TestPictureSource::create("bad", picture));
+    const SourceRef plain(TestPictureSource::create("plain", picture));
+    const SourceRef filter(addFilter(source.get(), anyModuleFilter, {text("ffgl_module", GetParam().path)}));
+    const cv::Mat output = runFrames(source.get(), 5);
+    EXPECT_LE(largestDifference(output, SourceSnapshot::take(plain.get(), sceneWidth, sceneHeight)), 1);
+    const auto texts = propertyTexts(filter.get());
+    EXPECT_TRUE(anyContains(texts, GetParam().reason)) << joined(texts);
+    EXPECT_TRUE(anyContains(texts, "the picture passes through unchanged")) << joined(texts);
+    const auto logged = warnings();
+    ASSERT_EQ(logged.size(), 1u) << "one log line, not one per frame";
+    EXPECT_NE(logged[0].find(GetParam().reason), std::string::npos) << logged[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, BadModuleTest,
+    ::testing::Values(BadModuleCase{"Missing", "/nonexistent/Effect.so", "/nonexistent/Effect.so"},
+                      BadModuleCase{"NoPlugMain", PASSTHROUGH_NO_ENTRY_PATH, "plugMain"},
+                      BadModuleCase{"OlderApi", PASSTHROUGH_API15_PATH, "is an FFGL 1.5 module"},
+                      BadModuleCase{"RefusesInstance", PASSTHROUGH_REFUSES_PATH, "refused to instantiate"},
+                      BadModuleCase{"FailsFrames", PASSTHROUGH_FAILS_FRAMES_PATH, "failed a frame"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Any FFGL 2.1 effect runs in the second filter: the pass-through module
+// copies the picture, and its option turns it upside down.
+TEST_F(ObsFilterTest, AnyEffectModuleRunsInTheFFGLEffectFilter)
+{
+    const cv::Mat picture = cornerSquare();
+    const SourceRef source(TestPictureSource::create("any", picture));
+    const SourceRef filter(addFilter(source.get(), anyModuleFilter, {text("ffgl_module", PASSTHROUGH_PATH)}));
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), picture), 1);
+    update(filter.get(), {text("Flip", "Vertical")});
+    cv::Mat flipped;
+    cv::flip(picture, flipped, 0);
+    EXPECT_LE(largestDifference(runFrames(source.get(), 2), flipped), 1);
+    EXPECT_TRUE(warnings().empty());
+}
+} // namespace

@@ -1,0 +1,78 @@
+// An effect module's parameter table as an OBS filter shows and stores it,
+// built at run time as skeinfly-live's panel is: a slider with the range for
+// each number, a list of element names for each option, a checkbox for each
+// boolean, a button for each event, one colour picker for each colour group
+// (PickerColour) and a text field for each text or file parameter; the
+// module's defaults as the settings' defaults.
+//
+// The settings hold each parameter under its host name, as --set, --list and
+// looks name it: a number, an option's element name, a boolean or a text.
+// A colour group's picker is "colour:" and the hue's name; its components
+// keep their exact values under their own names, and the picker wins when
+// it has changed since it was last read.
+//
+// Values from the settings go through the one rule for values a user gives
+// (ParameterValue): a number within its range, an element named exactly. A
+// refused value keeps the one before and says why.
+#pragma once
+
+#include "LoadedModule.h"
+
+#include <obs-module.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FilterParameters
+{
+public:
+    FilterParameters() = default;
+    // Starts from the module's defaults, all of them queued.
+    explicit FilterParameters(std::vector<LoadedModule::Parameter> parameters);
+
+    const std::vector<LoadedModule::Parameter>& table() const { return parameters; }
+    // The current value of each parameter, in table order.
+    const std::vector<float>& values() const { return current; }
+
+    void writeDefaults(obs_data_t* settings) const;
+    // The controls, in table order; an event's button calls onEvent with
+    // data, and its property's name is the key raise() takes.
+    void addProperties(obs_properties_t* properties, obs_property_clicked_t onEvent, void* data) const;
+
+    // Takes what settings hold; changed values are queued, refused ones keep
+    // their value and add a reason to refusals.
+    void read(obs_data_t* settings, std::vector<std::string>& refusals);
+    // Values from a look (already checked): current at once, exactly,
+    // queued, and written into settings so that the controls show them.
+    void write(obs_data_t* settings, const std::vector<std::pair<FFUInt32, float>>& values);
+
+    // An event by its button's name: 1 on the next frame, 0 on the one
+    // after. False for a name that is no event.
+    bool raise(const std::string& key);
+    // Queues every value again: a new instance starts from the defaults.
+    void resendAll();
+    // What to send before the next frame.
+    std::vector<std::pair<FFUInt32, float>> takeChanges();
+    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges();
+
+    // The settings key of a colour group's picker.
+    static std::string colourKey(const LoadedModule::Parameter& hue);
+
+private:
+    void change(std::size_t position, float value);
+    void readNumber(obs_data_t* settings, std::size_t i, std::vector<std::string>& refusals);
+    void readColour(obs_data_t* settings, std::size_t first, std::size_t length, std::vector<std::string>& refusals);
+    std::int64_t pickerOf(std::size_t first, std::size_t length) const;
+
+    std::vector<LoadedModule::Parameter> parameters;
+    std::vector<float> current;
+    std::vector<std::string> texts;
+    // Each colour group's picker as last read or written, by its first position.
+    std::map<std::size_t, std::int64_t> pickers;
+    std::vector<std::pair<FFUInt32, float>> pending;
+    std::vector<std::pair<FFUInt32, std::string>> pendingTexts;
+    std::vector<std::size_t> raised;
+};
