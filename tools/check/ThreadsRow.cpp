@@ -274,7 +274,8 @@ void ThreadsRow::run(CheckedModule& checked, RowJournal& journal) const
         journal.note(std::string(compared == 0 ? "the pictures were" : "one layer's picture was") +
                      " not compared: two runs of the same layer draw differently (--set values that make frames "
                      "repeat let them be)");
-    journal.summary("two layers of " + std::to_string(frames) +
+    journal.summary("parameters from a thread without a context between frames; two layers of " +
+                    std::to_string(frames) +
                     " frames at once on two threads with a context "
                     "each: no crash, no GL error" +
                     std::string(compared == 2 ? ", each picture as drawn alone" : ""));
