@@ -72,9 +72,10 @@ linux)
   # Each manual page is troff that names every option --help names.
   for program in skeinfly-render skeinfly-live; do
     page="$prefix/usr/share/man/man1/$program.1.gz"
-    zcat "$page" | grep -q "^\.TH ${program^^} 1" || fail "$program.1.gz is no manual page"
+    # The title as troff spells it, its hyphens escaped.
+    zcat "$page" | grep -qF ".TH $(sed 's/-/\\-/g' <<<"${program^^}") 1" || fail "$program.1.gz is no manual page"
     for option in $("$prefix/usr/bin/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-      zcat "$page" | grep -qF -- "\\-\\-${option#--}" || fail "$program.1.gz does not describe $option"
+      zcat "$page" | grep -qF -- "$(sed 's/-/\\-/g' <<<"$option")" || fail "$program.1.gz does not describe $option"
     done
   done
   # A program alone, without its module, says which module it missed.
