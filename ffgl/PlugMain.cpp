@@ -109,16 +109,21 @@ FFMixed deinitialise(FFUInt32, FFMixed, FFGLInstance*)
     return result(FF_SUCCESS);
 }
 
+// The input counts are numbers, not flags: a host hands a frame that many
+// inputs (none for a source, two for a mixer).
 FFMixed capability(FFUInt32, FFMixed input, FFGLInstance*)
 {
-    if (getPrototype() == nullptr)
+    FFGLInstance* proto = getPrototype();
+    if (proto == nullptr)
         return result(FF_FAIL);
     switch (input.UIntValue)
     {
     case FF_CAP_SET_TIME:
+        return result(proto->SupportsTime() ? FF_SUPPORTED : FF_UNSUPPORTED);
     case FF_CAP_MINIMUM_INPUT_FRAMES:
+        return result(static_cast<FFUInt32>(proto->GetMinInputs()));
     case FF_CAP_MAXIMUM_INPUT_FRAMES:
-        return result(FF_SUPPORTED);
+        return result(static_cast<FFUInt32>(proto->GetMaxInputs()));
     default:
         return result(FF_UNSUPPORTED);
     }

@@ -2,6 +2,9 @@
 
 #include "HsbColour.h"
 
+#include <algorithm>
+#include <cmath>
+
 EffectBase::EffectBase(FFInt32 pluginType) : FFGLInstance(pluginType), inputTextureUsed(GetMaxInputs() != 0) {}
 
 EffectBase::~EffectBase()
@@ -54,10 +57,17 @@ std::vector<GLint> EffectBase::uniformLocations() const
     return locations;
 }
 
+// A host may send any float. The instance holds it within the range the
+// host was told, so that a host reads back a value its control can show and
+// the effect never computes with one it was not made for; a value that is
+// no number at all leaves the parameter as it was.
 FFResult EffectBase::SetFloatParameter(unsigned int index, float value)
 {
-    if (index < parameterValues.size())
-        parameterValues[index] = value;
+    if (index >= parameterValues.size() || std::isnan(value))
+        return FF_SUCCESS;
+    if (const ParameterInfo* info = FindParamInfo(index))
+        value = std::clamp(value, info->minimum, info->maximum);
+    parameterValues[index] = value;
     return FF_SUCCESS;
 }
 

@@ -282,3 +282,15 @@ FFUInt32 LoadedModule::processFrame(FFInstanceID instance, const FFGLTextureStru
     ProcessOpenGLStruct frame{1, textures, hostFramebuffer};
     return callPointer(FF_PROCESS_OPENGL, &frame, instance);
 }
+
+FFUInt32 LoadedModule::processFrame(FFInstanceID instance, const std::vector<FFGLTextureStruct>& inputs,
+                                    FFUInt32 hostFramebuffer) const
+{
+    std::vector<FFGLTextureStruct> textures = inputs;
+    std::vector<FFGLTextureStruct*> pointers;
+    for (auto& texture : textures)
+        pointers.push_back(&texture);
+    ProcessOpenGLStruct frame{static_cast<FFUInt32>(pointers.size()), pointers.empty() ? nullptr : pointers.data(),
+                              hostFramebuffer};
+    return callPointer(FF_PROCESS_OPENGL, &frame, instance);
+}

@@ -88,6 +88,14 @@ public:
     FFUInt32 resize(FFInstanceID instance, FFUInt32 width, FFUInt32 height) const;
     // Code 17 with one input texture drawn into hostFramebuffer.
     FFUInt32 processFrame(FFInstanceID instance, const FFGLTextureStruct& input, FFUInt32 hostFramebuffer) const;
+    // Code 17 with as many inputs as the plug-in takes: none for a source,
+    // two for a mixer.
+    FFUInt32 processFrame(FFInstanceID instance, const std::vector<FFGLTextureStruct>& inputs,
+                          FFUInt32 hostFramebuffer) const;
+
+    // What the module, or a library it brought in, exports under name; null
+    // when nothing does.
+    void* symbol(const char* name) const { return library.symbol(name); }
 
     // "standard", "option", "hue", ... for an FFGL parameter type code.
     static std::string typeName(FFUInt32 type);

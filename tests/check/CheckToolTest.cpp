@@ -1,0 +1,265 @@
+// skeinfly-check end to end, as a plug-in author runs it: on the fixture
+// plug-ins, each with one planted fault that must fail exactly its row with
+// evidence naming the fault, on the correct fixtures and Skeinfly, which
+// pass every row, and on files it must refuse with exit code 2 and a clear
+// message, without hanging.
+#include "ProgramRun.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The fixtures' paths by target name, from the build.
+std::map<std::string, std::string> fixturePaths()
+{
+    std::map<std::string, std::string> paths;
+    std::istringstream list{std::string(CHECK_FIXTURES)};
+    for (std::string entry; std::getline(list, entry, '|');)
+    {
+        const auto equals = entry.find('=');
+        paths[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    return paths;
+}
+
+std::string fixture(const std::string& name)
+{
+    static const auto paths = fixturePaths();
+    const auto found = paths.find(name);
+    return found != paths.end() ? found->second : name + " (not built)";
+}
+
+class CheckTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("skeinfly-check-test-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ProgramRun check(const std::vector<std::string>& arguments, const std::string& tag = "check")
+    {
+        ProgramRun run(SKEINFLY_CHECK_PATH, arguments, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+
+    // The report of a whole check as JSON, and each row's verdict.
+    struct Report
+    {
+        int exitCode = -1;
+        nlohmann::json document;
+        std::map<std::string, std::string> verdicts;
+        std::string text;
+    };
+    Report report(const std::string& module, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments = {module, "--json"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const ProgramRun run = check(arguments);
+        Report r;
+        r.exitCode = run.exitCode;
+        r.text = run.command + "\n" + run.err;
+        try
+        {
+            r.document = nlohmann::json::parse(run.out);
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << run.command << ": no JSON report (" << e.what() << ")\n" << run.out << run.err;
+            return r;
+        }
+        for (const auto& row : r.document["rows"])
+            r.verdicts[row["row"]] = row["verdict"];
+        r.text = r.document.dump(2);
+        return r;
+    }
+
+    static std::string failuresOf(const Report& r, const std::string& row)
+    {
+        for (const auto& entry : r.document["rows"])
+            if (entry["row"] == row)
+            {
+                std::string all;
+                for (const auto& failure : entry["failures"])
+                    all += failure.get<std::string>() + "\n";
+                return all;
+            }
+        return {};
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    fs::path folder;
+};
+
+struct PlantedFault
+{
+    const char* fixture;
+    const char* row;
+    // Words the row's evidence must hold.
+    std::vector<std::string> evidence;
+};
+
+// clang-format off
+const PlantedFault plantedFaults[] = {
+    {"CheckFixture_Blending",    "frames",     {"code 17 left blending on; FFGL's default is off"}},
+    {"CheckFixture_Framebuffer", "frames",     {"changed the host's GL_DRAW_FRAMEBUFFER_BINDING", "GL_READ_FRAMEBUFFER_BINDING"}},
+    {"CheckFixture_TextureLeak", "instances",  {"GL objects grew by 5 textures over 5 instances created and deleted"}},
+    {"CheckFixture_Thread",      "instances",  {"threads of the module still running"}},
+    {"CheckFixture_LongName",    "parameters", {"\"Amount of the tint mix\" is 22 bytes long, past the 16 a host reads"}},
+    {"CheckFixture_Global",      "threads",    {"differs from the same instance drawn alone"}},
+    {"CheckFixture_NullInput",   "inputs",     {"crashed in inputs", "null"}},
+    {"CheckFixture_PackState",   "hostile",    {"GL_PACK_ROW_LENGTH 4096", "differs"}},
+};
+// clang-format on
+
+class PlantedFaults : public CheckTool, public ::testing::WithParamInterface<PlantedFault>
+{
+};
+
+std::string faultName(const ::testing::TestParamInfo<PlantedFault>& info)
+{
+    return std::string(info.param.fixture).substr(std::string("CheckFixture_").size());
+}
+} // namespace
+
+TEST_P(PlantedFaults, FailExactlyTheirRowWithEvidence)
+{
+    const PlantedFault& fault = GetParam();
+    const Report r = report(fixture(fault.fixture));
+    EXPECT_EQ(r.exitCode, 1) << r.text;
+    ASSERT_FALSE(r.verdicts.empty()) << r.text;
+    for (const auto& [row, verdict] : r.verdicts)
+    {
+        if (row == fault.row)
+            EXPECT_EQ(verdict, "fail") << row << "\n" << r.text;
+        else
+            EXPECT_NE(verdict, "fail") << row << " failed too:\n" << failuresOf(r, row);
+    }
+    const std::string evidence = failuresOf(r, fault.row);
+    for (const auto& words : fault.evidence)
+        EXPECT_NE(evidence.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << evidence;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PlantedFaults, ::testing::ValuesIn(plantedFaults), faultName);
+
+// The correct fixtures, one of each kind, and Skeinfly: no row fails and
+// none warns. Skeinfly's swarm flies differently in every run; without
+// particles its pictures repeat, and the rows compare them too.
+TEST_F(CheckTool, CorrectPlugInsPassEveryRow)
+{
+    const std::vector<std::vector<std::string>> checks = {
+        {fixture("CheckFixture_Effect")},
+        {fixture("CheckFixture_Source")},
+        {fixture("CheckFixture_Mixer")},
+        {SKEINFLY_MODULE_PATH},
+        {SKEINFLY_MODULE_PATH, "--set", "Num particles=0"},
+    };
+    for (const auto& arguments : checks)
+    {
+        SCOPED_TRACE(arguments.size() > 1 ? arguments.front() + " " + arguments.back() : arguments.front());
+        const Report r = report(arguments.front(), {arguments.begin() + 1, arguments.end()});
+        EXPECT_EQ(r.exitCode, 0) << r.text;
+        ASSERT_FALSE(r.verdicts.empty());
+        for (const auto& [row, verdict] : r.verdicts)
+            EXPECT_TRUE(verdict == "pass" || verdict == "info" || verdict == "skip") << row << ": " << verdict << "\n"
+                                                                                     << r.text;
+        const bool compared =
+            r.text.find("not compared") == std::string::npos && r.text.find("not judged") == std::string::npos;
+        if (arguments.front() != SKEINFLY_MODULE_PATH || arguments.size() > 1)
+        {
+            EXPECT_TRUE(compared) << "a row could not compare pictures:\n" << r.text;
+        }
+    }
+}
+
+TEST_F(CheckTool, TheTextReportHasALinePerRowAndTheCount)
+{
+    const ProgramRun run = check({fixture("CheckFixture_Blending"), "--row", "identity", "--row", "frames"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("\"Check fixture\" (Tck1), an FFGL 2.1 source"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("pass     identity"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fail     frames      code 17 left blending on"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2 rows: 1 passed, 1 failed"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckTool, AModuleThatHangsIsReportedHungAndTheCheckEnds)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    Report r = report(fixture("CheckFixture_Hang"), {"--row", "frames", "--row", "identity", "--time-limit", "3"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(r.exitCode, 1) << r.text;
+    EXPECT_EQ(r.verdicts["identity"], "pass");
+    EXPECT_EQ(r.verdicts["frames"], "fail");
+    EXPECT_NE(failuresOf(r, "frames").find("hung in frames: no end within 3 s during code 17"), std::string::npos)
+        << failuresOf(r, "frames");
+    EXPECT_LT(seconds, 30.0);
+}
+
+// Files the checker cannot check at all: exit code 2 and one message that
+// says what the file is.
+TEST_F(CheckTool, RefusesWhatItCannotCheck)
+{
+    // A copy of a module that says it is for another processor, and the
+    // first bytes of a Windows DLL.
+    {
+        std::ifstream in(SKEINFLY_MODULE_PATH, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 20u);
+        bytes[18] = static_cast<char>(183); // EM_AARCH64
+        bytes[19] = 0;
+        std::ofstream(path("arm64.so"), std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::vector<char> pe(512, 0);
+        pe[0] = 'M';
+        pe[1] = 'Z';
+        pe[0x3c] = static_cast<char>(0x80);
+        std::memcpy(&pe[0x80], "PE\0\0\x64\x86", 6);
+        std::ofstream(path("plugin.dll"), std::ios::binary).write(pe.data(), static_cast<std::streamsize>(pe.size()));
+        std::ofstream(path("notes.txt")) << "not a module\n";
+    }
+    struct Refusal
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {{path("notes.txt")}, "is not a plug-in module: it is neither a Linux shared object (ELF), a Windows DLL"},
+        {{path("missing.so")}, "cannot read " + path("missing.so")},
+        {{path("plugin.dll")},
+         "is a Windows DLL (PE, x86-64); this checker loads Linux shared objects (ELF, x86-64): "
+         "check it with skeinfly-check.exe on Windows or under Wine"},
+        {{path("arm64.so")}, "is a Linux shared object (ELF, arm64); this checker runs on x86-64"},
+        {{PASSTHROUGH_NO_ENTRY_PATH}, "is not an FFGL plug-in: it has no plugMain"},
+        {{}, "no module: give the FFGL module to check"},
+        {{SKEINFLY_MODULE_PATH, "--row", "frame"}, "no row \"frame\""},
+        {{SKEINFLY_MODULE_PATH, "--set", "Speedy=0.5"}, "--set Speedy=0.5"},
+        {{SKEINFLY_MODULE_PATH, "--set", "Speed=7"}, "--set Speed=7"},
+    };
+    for (const auto& refusal : refusals)
+    {
+        const ProgramRun run = check(refusal.arguments);
+        SCOPED_TRACE(run.command);
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}

@@ -1,0 +1,141 @@
+#include "HostileRow.h"
+
+#include "CheckedModule.h"
+#include "FrameStage.h"
+#include "HostObjects.h"
+#include "HostileState.h"
+#include "RowJournal.h"
+
+#include <set>
+
+namespace
+{
+constexpr int width = 96, height = 64;
+constexpr int frames = 3;
+
+// One run of an instance under a host state: what it drew and what each
+// call handed back or raised.
+struct Run
+{
+    bool made = false;
+    std::vector<unsigned char> picture;
+    // The call's name with each finding: what a plain host sees too is
+    // known by its call and item, whatever the values.
+    std::vector<std::pair<std::string, WholeState::Finding>> findings;
+    std::string buffers; // why the host's pixel buffers changed, "" when they did not
+};
+
+Run run(CheckedModule& checked, FrameStage& stage, HostObjects& objects, const HostileState* state, RowJournal& journal)
+{
+    const LoadedModule& module = checked.module();
+    const std::string under = state != nullptr ? std::string(" under ") + state->what : "";
+    WholeState::HostObjects watched = stage.hostObjects();
+    for (const GLuint texture : objects.textures)
+        watched.textures.push_back(texture);
+    const auto leave = [&]
+    {
+        stage.prepare();
+        if (state != nullptr)
+            state->leave(objects);
+    };
+    Run result;
+    stage.clear();
+    journal.step("code 18" + under);
+    leave();
+    const auto judge = [&](const std::string& call, bool draws, auto call_)
+    {
+        std::vector<WholeState::Finding> found;
+        const auto answer = stage.judged(found, call, draws, watched, call_);
+        for (auto& finding : found)
+            result.findings.emplace_back(call, std::move(finding));
+        return answer;
+    };
+    const FFInstanceID instance = judge("code 18", true, [&] { return checked.instantiate(width, height); });
+    if (instance == nullptr)
+    {
+        result.findings.push_back({"code 18", {"refused", "code 18 refused an instance"}});
+        stage.prepare();
+        return result;
+    }
+    result.made = true;
+    for (int f = 0; f < frames; ++f)
+    {
+        journal.step("code 17 (frame " + std::to_string(f + 1) + ")" + under);
+        leave();
+        if (judge("code 17", true, [&] { return stage.frameAsIs(instance); }) != FF_SUCCESS)
+            result.findings.push_back({"code 17", {"answer", "code 17 answered failure"}});
+    }
+    result.picture = stage.output();
+    journal.step("code 23" + under);
+    leave();
+    judge("code 23", false, [&] { return module.resize(instance, width, height); });
+    journal.step("code 19" + under);
+    leave();
+    judge("code 19", false, [&] { return module.deinstantiate(instance); });
+    stage.prepare();
+    objects.pixelBuffersIntact(result.buffers);
+    return result;
+}
+} // namespace
+
+std::string HostileRow::what() const
+{
+    return "under each hostile host state (pixel store, pixel buffers, the default state broken, switches that "
+           "change a draw) no crash, no GL error, the host's values and pixel buffers handed back, and the picture "
+           "of the default state";
+}
+
+void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
+{
+    FrameStage stage(checked, width, height);
+    HostObjects objects;
+    std::string why;
+    if (!stage.ready() || !objects.create(why))
+    {
+        journal.fail("the host's framebuffer and objects could not be made: " + why);
+        return;
+    }
+    stage.takeErrors();
+
+    // Under the default state, twice: what a plain host sees, and whether
+    // the pictures repeat.
+    const Run plain = ::run(checked, stage, objects, nullptr, journal);
+    const Run again = ::run(checked, stage, objects, nullptr, journal);
+    if (!plain.made)
+    {
+        journal.fail("code 18 refused an instance under the default state");
+        return;
+    }
+    std::set<std::pair<std::string, std::string>> plainFindings;
+    for (const auto& [call, finding] : plain.findings)
+        plainFindings.emplace(call, finding.item);
+    const bool repeats = FrameStage::differing(plain.picture, again.picture) == 0;
+
+    int compared = 0;
+    for (const auto& state : hostileStates())
+    {
+        const Run hostile = ::run(checked, stage, objects, &state, journal);
+        for (const auto& [call, finding] : hostile.findings)
+            if (plainFindings.count({call, finding.item}) == 0)
+                journal.fail(finding.text + " under " + state.what);
+        if (!hostile.buffers.empty())
+            journal.fail(hostile.buffers + " under " + state.what);
+        if (repeats && hostile.made)
+        {
+            ++compared;
+            const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
+            if (differing > 0)
+                journal.fail("the picture drawn under " + std::string(state.what) +
+                             " differs from the default "
+                             "state's in " +
+                             std::to_string(differing) + " of " + std::to_string(width * height) + " pixels");
+        }
+    }
+    if (!repeats)
+        journal.note("the pictures were not compared: two runs under the default state draw differently (--set "
+                     "values that make frames repeat let them be)");
+    journal.summary(std::to_string(hostileStates().size()) +
+                    " hostile host states: no GL error, the host's values "
+                    "and pixel buffers handed back" +
+                    (repeats ? ", the default state's picture under " + std::to_string(compared) : std::string()));
+}

@@ -1,0 +1,104 @@
+#include "RowRunner.h"
+
+#include "CheckRow.h"
+#include "RowBody.h"
+#include "RowTable.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The last few lines a row's process wrote.
+std::vector<std::string> lastLines(const std::string& text, std::size_t count)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    if (lines.size() > count)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    return lines;
+}
+} // namespace
+
+RowRunner::RowRunner(const CheckOptions& options) : options(options)
+{
+    std::random_device seed;
+    std::mt19937_64 random(
+        seed() ^ static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::error_code ignored;
+    for (int attempt = 0; attempt < 100 && scratch.empty(); ++attempt)
+    {
+        const fs::path folder = fs::temp_directory_path(ignored) / ("skeinfly-check-" + std::to_string(random()));
+        if (fs::create_directory(folder, ignored))
+            scratch = folder.string();
+    }
+}
+
+RowRunner::~RowRunner()
+{
+    std::error_code ignored;
+    if (!scratch.empty())
+        fs::remove_all(scratch, ignored);
+}
+
+RowResult RowRunner::runNamed(const std::string& row, bool forTheRecord)
+{
+    const std::string journalPath = (fs::path(scratch) / (row + ".journal")).string();
+    const std::string logPath = (fs::path(scratch) / (row + ".log")).string();
+    const RowProcess::Ending ending =
+        RowProcess::run([&] { return RowBody::run(row, options.modulePath, options.sets, journalPath); },
+                        options.rowProcessArguments(row, journalPath), logPath, options.timeLimit);
+    RowResult result = RowResult::read(row, slurp(journalPath), ending, forTheRecord, options.timeLimit);
+    result.output = lastLines(slurp(logPath), 8);
+    return result;
+}
+
+bool RowRunner::load(std::map<std::string, std::string>& identity, std::string& error)
+{
+    if (scratch.empty())
+    {
+        error = "cannot make a scratch folder in " + fs::temp_directory_path().string();
+        return false;
+    }
+    const RowResult result = runNamed(RowTable::loadRow, false);
+    for (const auto& [key, value] : result.records)
+        identity[key] = value;
+    if (const auto refused = identity.find(RowBody::refusedKey); refused != identity.end())
+    {
+        error = refused->second;
+        return false;
+    }
+    if (!result.failures.empty())
+    {
+        error = "the module cannot be loaded: " + result.failures.front();
+        if (!result.output.empty())
+            error += "; it wrote: " + result.output.back();
+        return false;
+    }
+    return true;
+}
+
+RowResult RowRunner::run(const CheckRow& row)
+{
+    return runNamed(row.name(), row.forTheRecord());
+}

@@ -1,0 +1,33 @@
+// The checker's side of the rows: each row, and the load step before them,
+// run in a process of their own with the time limit, their journals and
+// output kept in a scratch folder that goes with the runner.
+#pragma once
+
+#include "CheckOptions.h"
+#include "RowResult.h"
+
+#include <map>
+#include <string>
+
+class CheckRow;
+
+class RowRunner
+{
+public:
+    explicit RowRunner(const CheckOptions& options);
+    ~RowRunner();
+    RowRunner(const RowRunner&) = delete;
+    RowRunner& operator=(const RowRunner&) = delete;
+
+    // The load step: false with error set when the module cannot be
+    // checked at all (or the load step crashed or hung); identity then
+    // holds the load step's records (name, kind, context...).
+    bool load(std::map<std::string, std::string>& identity, std::string& error);
+    RowResult run(const CheckRow& row);
+
+private:
+    RowResult runNamed(const std::string& row, bool forTheRecord);
+
+    const CheckOptions& options;
+    std::string scratch;
+};

@@ -1,0 +1,16 @@
+// The host's time as real hosts send it (HostTimes): none, milliseconds,
+// backwards, NaN, infinite. Each with a fresh instance over frames: no
+// crash, no GL error, every frame drawn, and the instance draws on a
+// normal time afterwards. A module that does not read the time
+// (capability 5) is sent none, as hosts do.
+#pragma once
+
+#include "CheckRow.h"
+
+class TimeRow : public CheckRow
+{
+public:
+    std::string name() const override { return "time"; }
+    std::string what() const override;
+    void run(CheckedModule& module, RowJournal& journal) const override;
+};

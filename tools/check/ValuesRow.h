@@ -1,0 +1,16 @@
+// Values as hosts send them: each parameter set to values inside its range
+// and read back as sent (within a millionth of the range), then to NaN,
+// infinities and values outside the range, which must come back inside it;
+// frames with every parameter, and with each alone, at each broken value
+// must neither crash, fail nor raise a GL error.
+#pragma once
+
+#include "CheckRow.h"
+
+class ValuesRow : public CheckRow
+{
+public:
+    std::string name() const override { return "values"; }
+    std::string what() const override;
+    void run(CheckedModule& module, RowJournal& journal) const override;
+};
