@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,17 +127,23 @@ TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
     EXPECT_EQ(std::memcmp(effect.FindParamInfo(1)->name, "Color 1_saturati", 16), 0);
 }
 
-TEST(Registry, SetAndGetStoreAnyFloatForKnownIndicesOnly)
+TEST(Registry, SetAndGetHoldValuesWithinTheRangeForKnownIndicesOnly)
 {
     TestEffect effect;
     effect.addParameter("A", "a", FF_TYPE_BOOLEAN, 0.0f);
     effect.addParameter("B", "b", FF_TYPE_STANDARD, 0.5f);
+    effect.addParameter("C", "c", FF_TYPE_SATURATION, 2.0f, 2.0f);
 
     EXPECT_EQ(effect.SetFloatParameter(0, 7.5f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(0), 7.5f) << "no type is consulted and nothing is limited";
-    EXPECT_EQ(effect.SetFloatParameter(2, 3.0f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(2), 0.0f);
-    EXPECT_EQ(effect.GetFloatParameter(1), 0.5f);
+    EXPECT_EQ(effect.GetFloatParameter(0), 1.0f) << "held to the range the host was told";
+    EXPECT_EQ(effect.SetFloatParameter(1, -3.0f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(1), 0.0f);
+    EXPECT_EQ(effect.SetFloatParameter(2, 1.75f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(2), 1.75f) << "a range that reaches 2";
+    EXPECT_EQ(effect.SetFloatParameter(1, std::nanf("")), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(1), 0.0f) << "NaN leaves the value as it was";
+    EXPECT_EQ(effect.SetFloatParameter(3, 3.0f), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFloatParameter(3), 0.0f);
 }
 
 TEST(Registry, PluginTypeSetsInputCounts)

@@ -24,9 +24,11 @@ public:
     using EffectBase::uniformLocations;
     using EffectBase::usesInputTexture;
 
-    int addParameter(const std::string& name, const std::string& uniform, FFUInt32 type, float defaultValue)
+    int addParameter(const std::string& name, const std::string& uniform, FFUInt32 type, float defaultValue,
+                     float maximum = 1.0f)
     {
-        return static_cast<int>(EffectBase::addParameter({keep(name), "", "", type, defaultValue, keep(uniform)}));
+        return static_cast<int>(EffectBase::addParameter({keep(name), "", "", type, defaultValue, keep(uniform),
+                                                          UniformWriter::parameterWalk, nullptr, 0, maximum}));
     }
 
     int addOption(const char* name, float defaultValue, std::initializer_list<std::pair<const char*, float>> elements)
@@ -39,13 +41,14 @@ public:
     }
 
     // A colour group as an effect's table lists it: hue, saturation,
-    // brightness and alpha, the last feeding no uniform.
+    // brightness and alpha, the last feeding no uniform; saturation and
+    // brightness start at 2, inside their range.
     void addColorParameter(const std::string& name, const std::string& red, const std::string& green,
                            const std::string& blue, float defaultHue)
     {
         addParameter(name, red, FF_TYPE_HUE, defaultHue);
-        addParameter(name + "_saturation", green, FF_TYPE_SATURATION, 2.0f);
-        addParameter(name + "_brighthness", blue, FF_TYPE_BRIGHTNESS, 2.0f);
+        addParameter(name + "_saturation", green, FF_TYPE_SATURATION, 2.0f, 2.0f);
+        addParameter(name + "_brighthness", blue, FF_TYPE_BRIGHTNESS, 2.0f, 2.0f);
         addParameter(name + "_alpha", "", FF_TYPE_ALPHA, 1.0f);
     }
 

@@ -453,13 +453,17 @@ TEST_F(ObsFilterTest, ASourceDrawnAfterTheFilterInTheSameSceneIsCorrect)
 // two draws in one frame show the same picture, the next frame moves on.
 TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
 {
-    const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(sceneWidth, sceneHeight))));
+    // A small source: both draws must fit between two of OBS's frames, also
+    // in a sanitizer build.
+    constexpr int width = 160;
+    constexpr int height = 90;
+    const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(width, height))));
     const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5)}));
-    runFrames(source.get(), 10);
+    runFrames(source.get(), 10, width, height);
     // Both draws close together, read back afterwards.
-    SourceSnapshot firstDraw(sceneWidth, sceneHeight), secondDraw(sceneWidth, sceneHeight);
+    SourceSnapshot firstDraw(width, height), secondDraw(width, height);
     bool sameFrame = false;
-    for (int attempt = 0; attempt < 30 && !sameFrame; ++attempt)
+    for (int attempt = 0; attempt < 60 && !sameFrame; ++attempt)
     {
         ObsSession::waitForNextFrame();
         const uint64_t before = obs_get_video_frame_time();
@@ -470,7 +474,7 @@ TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
     ASSERT_TRUE(sameFrame) << "never drew twice within one frame";
     const cv::Mat first = firstDraw.read();
     EXPECT_EQ(largestDifference(first, secondDraw.read()), 0) << "a second draw in the frame stepped the effect again";
-    const cv::Mat next = runFrames(source.get(), 1);
+    const cv::Mat next = runFrames(source.get(), 1, width, height);
     EXPECT_GT(largestDifference(first, next), 24) << "the next frame did not step the effect";
 }
 

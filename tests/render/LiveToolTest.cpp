@@ -77,9 +77,17 @@ protected:
     {
         std::vector<std::string> all = {"-a", "-s", "-screen 0 " + screen + "x24", SKEINFLY_LIVE_PATH};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        ProgramRun run(xvfbRun, all, folder.string(), tag);
-        run.wait();
-        return run;
+        // On a busy machine xvfb-run now and then fails to remove its own
+        // folder after the program ended and answers its own exit code (5)
+        // instead of the program's: that run says nothing of the program,
+        // so it runs again.
+        for (int attempt = 0;; ++attempt)
+        {
+            ProgramRun run(xvfbRun, all, folder.string(), tag);
+            run.wait();
+            if (attempt == 2 || run.err.find("xvfb-run: error: problem while cleaning up") == std::string::npos)
+                return run;
+        }
     }
     ProgramRun liveWithoutDisplay(const std::vector<std::string>& arguments, const std::string& tag) const
     {

@@ -47,8 +47,12 @@ void ResizeRow::run(CheckedModule& checked, RowJournal& journal) const
     std::map<std::string, int> afterFirst;
     for (int round = 0; round < rounds; ++round)
     {
-        for (const auto& [w, h] : sizes())
+        for (const auto& side : sizes())
         {
+            // Named copies: a lambda may not capture a structured binding in
+            // C++17.
+            const auto w = side.first;
+            const auto h = side.second;
             const std::string size = sizeText(w, h);
             journal.step("code 23 to " + size + " and a frame, round " + std::to_string(round + 1));
             HostFramebuffer target;

@@ -233,7 +233,7 @@ std::vector<Reader> contextReaders()
                                    pname == GL_STENCIL_WRITEMASK || pname == GL_STENCIL_BACK_WRITEMASK ||
                                    pname == GL_STENCIL_CLEAR_VALUE;
         if (pname == GL_STENCIL_REF || pname == GL_STENCIL_BACK_REF)
-            add(name, S::number, [pname] { return stencilReference(pname); });
+            add(name, S::number, [face = pname] { return stencilReference(face); });
         else
             addInts(name, pname, isMaskOrValue ? S::number : S::enumeration);
     }

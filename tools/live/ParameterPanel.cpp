@@ -12,35 +12,16 @@
 
 void ParameterPanel::attach(const std::vector<LoadedModule::Parameter>& parameters)
 {
-    table = parameters;
-    current.clear();
-    texts.assign(table.size(), std::string());
-    for (const auto& p : table)
-        current.push_back(p.defaultValue);
-    resendAll();
-}
-
-std::size_t ParameterPanel::position(FFUInt32 index) const
-{
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].index == index)
-            return i;
-    return table.size();
-}
-
-void ParameterPanel::change(std::size_t i, float value)
-{
-    current[i] = value;
-    pending.emplace_back(table[i].index, value);
+    changes.attach(parameters);
 }
 
 void ParameterPanel::offer(std::size_t i, float value)
 {
-    if (value == current[i])
+    if (value == values()[i])
         return;
     std::string error;
-    if (ParameterValue::check(table[i], value, error))
-        change(i, value);
+    if (ParameterValue::check(parameters()[i], value, error))
+        changes.change(i, value);
     else
         refusal = error;
 }
@@ -54,64 +35,27 @@ std::string ParameterPanel::takeRefusal()
 
 void ParameterPanel::set(FFUInt32 index, float value)
 {
-    const std::size_t i = position(index);
-    if (i < table.size())
-        change(i, value);
+    changes.change(changes.position(index), value);
 }
 
 void ParameterPanel::raise(FFUInt32 index)
 {
-    const std::size_t i = position(index);
-    if (i >= table.size())
-        return;
-    change(i, 1.0f);
-    raised.push_back(i);
-}
-
-void ParameterPanel::resendAll()
-{
-    pending.clear();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (ParameterValue::carriesNumber(table[i]))
-            pending.emplace_back(table[i].index, current[i]);
+    changes.raise(changes.position(index));
 }
 
 std::string ParameterPanel::shownName(std::size_t i) const
 {
     // The host name stays the ID, so two parameters with one label still
     // keep their own controls.
-    const auto& p = table[i];
+    const auto& p = parameters()[i];
     const std::string& label = p.label && !p.label->empty() ? *p.label : p.name;
     return label + "##" + p.name;
 }
 
-std::vector<std::pair<FFUInt32, float>> ParameterPanel::takeChanges()
-{
-    std::vector<std::pair<FFUInt32, float>> result;
-    result.swap(pending);
-    // An event is one frame long: it was sent with 1 on the last frame, so it
-    // goes back to 0 on the next.
-    std::vector<std::size_t> fired;
-    fired.swap(raised);
-    for (std::size_t i : fired)
-    {
-        current[i] = 0.0f;
-        pending.emplace_back(table[i].index, 0.0f);
-    }
-    return result;
-}
-
-std::vector<std::pair<FFUInt32, std::string>> ParameterPanel::takeTextChanges()
-{
-    std::vector<std::pair<FFUInt32, std::string>> result;
-    result.swap(pendingTexts);
-    return result;
-}
-
 void ParameterPanel::drawSlider(std::size_t i)
 {
-    const auto& p = table[i];
-    float value = current[i];
+    const auto& p = parameters()[i];
+    float value = values()[i];
     // Typing a number (ctrl+click) is held to the range as dragging is.
     if (ImGui::SliderFloat(shownName(i).c_str(), &value, std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum),
                            "%.3f", ImGuiSliderFlags_AlwaysClamp))
@@ -120,15 +64,15 @@ void ParameterPanel::drawSlider(std::size_t i)
 
 bool ParameterPanel::drawColourGroup(std::size_t& i)
 {
-    const std::size_t length = ColourGroup::length(table, i);
+    const std::size_t length = ColourGroup::length(parameters(), i);
     if (length == 0)
         return false;
     const bool withAlpha = length == 4;
     // The picker holds the colour the effect draws, as red, green and blue:
     // its fields and hex code are that colour, whatever the members are.
-    const std::array<float, 3> held = {current[i], current[i + 1], current[i + 2]};
+    const std::array<float, 3> held = {values()[i], values()[i + 1], values()[i + 2]};
     const std::array<float, 3> drawn = DrawnColour::drawn(held);
-    float rgba[4] = {drawn[0], drawn[1], drawn[2], withAlpha ? current[i + 3] : 1.0f};
+    float rgba[4] = {drawn[0], drawn[1], drawn[2], withAlpha ? values()[i + 3] : 1.0f};
     ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB |
                                 ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel;
     flags |= withAlpha ? ImGuiColorEditFlags_AlphaBar : ImGuiColorEditFlags_NoAlpha;
@@ -162,12 +106,12 @@ void ParameterPanel::draw()
     // Consecutive parameters of one group make one section that folds, as a
     // host that knows groups shows them; the order is the module's.
     bool sectionOpen = true;
-    for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t i = 0; i < parameters().size(); ++i)
     {
-        const auto& p = table[i];
-        if (!p.group.empty() && (i == 0 || table[i - 1].group != p.group))
+        const auto& p = parameters()[i];
+        if (!p.group.empty() && (i == 0 || parameters()[i - 1].group != p.group))
             sectionOpen = ImGui::CollapsingHeader(p.group.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
-        else if (p.group.empty() && i > 0 && !table[i - 1].group.empty())
+        else if (p.group.empty() && i > 0 && !parameters()[i - 1].group.empty())
             sectionOpen = true;
         // A buffer's values come from the host's analysis of sound, not
         // from a control.
@@ -179,7 +123,7 @@ void ParameterPanel::draw()
             ImGui::PopID();
             continue;
         }
-        float value = current[i];
+        float value = values()[i];
         switch (p.type)
         {
         case FF_TYPE_BOOLEAN:
@@ -212,12 +156,11 @@ void ParameterPanel::draw()
         case FF_TYPE_FILE:
         {
             char buffer[256];
-            std::strncpy(buffer, texts[i].c_str(), sizeof buffer - 1);
+            std::strncpy(buffer, changes.texts()[i].c_str(), sizeof buffer - 1);
             buffer[sizeof buffer - 1] = '\0';
             if (ImGui::InputText(shownName(i).c_str(), buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue))
             {
-                texts[i] = buffer;
-                pendingTexts.emplace_back(p.index, texts[i]);
+                changes.changeText(i, buffer);
             }
             break;
         }

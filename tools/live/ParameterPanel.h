@@ -8,6 +8,7 @@
 #pragma once
 
 #include "LoadedModule.h"
+#include "ParameterChanges.h"
 
 #include <string>
 #include <utility>
@@ -28,23 +29,21 @@ public:
     // Raises an event parameter for one frame.
     void raise(FFUInt32 index);
     // Queues every value again (after a new instance).
-    void resendAll();
+    void resendAll() { changes.resendAll(); }
 
     // (index, value) pairs to send before the next frame; events raised on
     // the last frame fall back to 0.
-    std::vector<std::pair<FFUInt32, float>> takeChanges();
-    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges();
+    std::vector<std::pair<FFUInt32, float>> takeChanges() { return changes.takeChanges(); }
+    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges() { return changes.takeTextChanges(); }
     // Why the last value typed into the panel was refused ("" for none);
     // cleared by the call.
     std::string takeRefusal();
 
-    const std::vector<float>& values() const { return current; }
-    const std::vector<LoadedModule::Parameter>& parameters() const { return table; }
+    const std::vector<float>& values() const { return changes.values(); }
+    const std::vector<LoadedModule::Parameter>& parameters() const { return changes.table(); }
 
 private:
-    std::size_t position(FFUInt32 index) const;
-    void change(std::size_t position, float value);
-    // change() for a value from the panel's controls, when the rule takes it.
+    // A value from the panel's controls, held and sent when the rule takes it.
     void offer(std::size_t position, float value);
     void drawSlider(std::size_t position);
     // The text a control shows: the module's label where it gives one, else
@@ -52,11 +51,6 @@ private:
     std::string shownName(std::size_t position) const;
     bool drawColourGroup(std::size_t& i);
 
-    std::vector<LoadedModule::Parameter> table;
-    std::vector<float> current;
-    std::vector<std::string> texts;
-    std::vector<std::pair<FFUInt32, float>> pending;
-    std::vector<std::pair<FFUInt32, std::string>> pendingTexts;
-    std::vector<std::size_t> raised;
+    ParameterChanges changes;
     std::string refusal;
 };

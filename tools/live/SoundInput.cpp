@@ -19,7 +19,7 @@ SoundInput::~SoundInput()
 bool SoundInput::start(std::string& error)
 {
     stop();
-    const pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
+    const pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
     buffer.tlength = static_cast<uint32_t>(-1);
@@ -29,7 +29,7 @@ bool SoundInput::start(std::string& error)
     buffer.fragsize = static_cast<uint32_t>(chunk * sizeof(float));
     int code = 0;
     pa_simple* opened =
-        pa_simple_new(nullptr, "skeinfly-live", PA_STREAM_RECORD, nullptr, "listen", &spec, nullptr, &buffer, &code);
+        pa_simple_new(nullptr, "skeinfly-live", PA_STREAM_RECORD, nullptr, "listen", &format, nullptr, &buffer, &code);
     if (opened == nullptr)
     {
         error = std::string("no sound input: ") + pa_strerror(code);

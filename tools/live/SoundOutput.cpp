@@ -24,18 +24,18 @@ bool SoundOutput::start(const std::vector<float>& mono, int rate, std::string& e
         error = "no sound to play";
         return false;
     }
-    const pa_sample_spec spec = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
+    const pa_sample_spec format = {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
     pa_buffer_attr buffer;
     buffer.maxlength = static_cast<uint32_t>(-1);
     // About 50 ms queued in the server: the picture waits no longer for the
     // ear.
-    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(50000, &spec));
+    buffer.tlength = static_cast<uint32_t>(pa_usec_to_bytes(50000, &format));
     buffer.prebuf = static_cast<uint32_t>(-1);
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
     int code = 0;
     pa_simple* opened =
-        pa_simple_new(nullptr, "skeinfly-live", PA_STREAM_PLAYBACK, nullptr, "music", &spec, nullptr, &buffer, &code);
+        pa_simple_new(nullptr, "skeinfly-live", PA_STREAM_PLAYBACK, nullptr, "music", &format, nullptr, &buffer, &code);
     if (opened == nullptr)
     {
         error = std::string("no sound output: ") + pa_strerror(code);

@@ -51,13 +51,11 @@ std::vector<LoadedModule::Parameter> withoutBuffers(std::vector<LoadedModule::Pa
 }
 } // namespace
 
-FilterParameters::FilterParameters(std::vector<LoadedModule::Parameter> table)
-    : parameters(withoutBuffers(std::move(table))), texts(parameters.size())
+FilterParameters::FilterParameters(std::vector<LoadedModule::Parameter> all)
 {
-    for (const auto& p : parameters)
-        current.push_back(p.defaultValue);
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (const std::size_t length = ColourGroup::length(parameters, i))
+    changes.attach(withoutBuffers(std::move(all)));
+    for (std::size_t i = 0; i < table().size(); ++i)
+        if (const std::size_t length = ColourGroup::length(table(), i))
         {
             pickers[i] = pickerOf(i, length);
             i += length - 1;
@@ -74,15 +72,15 @@ std::int64_t FilterParameters::pickerOf(std::size_t first, std::size_t length) c
 {
     std::array<float, 4> values{};
     for (std::size_t k = 0; k < length; ++k)
-        values[k] = current[first + k];
-    return PickerColour::encode(parameters, first, length, values);
+        values[k] = changes.values()[first + k];
+    return PickerColour::encode(table(), first, length, values);
 }
 
 void FilterParameters::writeDefaults(obs_data_t* settings) const
 {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
+    for (std::size_t i = 0; i < table().size(); ++i)
     {
-        const auto& p = parameters[i];
+        const auto& p = table()[i];
         const char* key = p.name.c_str();
         if (p.type == FF_TYPE_BOOLEAN)
             obs_data_set_default_bool(settings, key, p.defaultValue > 0.5f);
@@ -96,21 +94,21 @@ void FilterParameters::writeDefaults(obs_data_t* settings) const
     for (const auto& [first, picker] : pickers)
     {
         std::array<float, 4> defaults{};
-        const std::size_t length = ColourGroup::length(parameters, first);
+        const std::size_t length = ColourGroup::length(table(), first);
         for (std::size_t k = 0; k < length; ++k)
-            defaults[k] = parameters[first + k].defaultValue;
-        obs_data_set_default_int(settings, colourKey(parameters[first]).c_str(),
-                                 PickerColour::encode(parameters, first, length, defaults));
+            defaults[k] = table()[first + k].defaultValue;
+        obs_data_set_default_int(settings, colourKey(table()[first]).c_str(),
+                                 PickerColour::encode(table(), first, length, defaults));
     }
 }
 
 void FilterParameters::addProperties(obs_properties_t* properties, obs_property_clicked_t onEvent, void* data) const
 {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
+    for (std::size_t i = 0; i < table().size(); ++i)
     {
-        const auto& p = parameters[i];
+        const auto& p = table()[i];
         const char* key = p.name.c_str();
-        if (const std::size_t length = ColourGroup::length(parameters, i))
+        if (const std::size_t length = ColourGroup::length(table(), i))
         {
             if (p.visible)
             {
@@ -120,7 +118,7 @@ void FilterParameters::addProperties(obs_properties_t* properties, obs_property_
                 std::string ranges;
                 for (std::size_t k = 0; k < length; ++k)
                 {
-                    const auto& component = parameters[i + k];
+                    const auto& component = table()[i + k];
                     ranges += (k == 0 ? "" : ", ") + LoadedModule::typeName(component.type) + " " +
                               number(component.minimum) + " to " + number(component.maximum) + " (default " +
                               number(component.defaultValue) + ")";
@@ -167,20 +165,12 @@ void FilterParameters::addProperties(obs_properties_t* properties, obs_property_
     }
 }
 
-void FilterParameters::change(std::size_t i, float value)
-{
-    if (current[i] == value)
-        return;
-    current[i] = value;
-    pending.emplace_back(parameters[i].index, value);
-}
-
 void FilterParameters::readNumber(obs_data_t* settings, std::size_t i, std::vector<std::string>& refusals)
 {
-    const auto& p = parameters[i];
+    const auto& p = table()[i];
     const char* key = p.name.c_str();
     std::string error;
-    float value = current[i];
+    float value = changes.values()[i];
     if (p.type == FF_TYPE_BOOLEAN)
         value = obs_data_get_bool(settings, key) ? 1.0f : 0.0f;
     else if (p.type == FF_TYPE_OPTION)
@@ -196,19 +186,19 @@ void FilterParameters::readNumber(obs_data_t* settings, std::size_t i, std::vect
             return refusals.push_back(error);
         value = static_cast<float>(number);
     }
-    change(i, value);
+    changes.change(i, value);
 }
 
 void FilterParameters::readColour(obs_data_t* settings, std::size_t first, std::size_t length,
                                   std::vector<std::string>& refusals)
 {
-    const std::int64_t picker = obs_data_get_int(settings, colourKey(parameters[first]).c_str());
+    const std::int64_t picker = obs_data_get_int(settings, colourKey(table()[first]).c_str());
     if (picker != pickers[first])
     {
         pickers[first] = picker;
-        const auto values = PickerColour::decode(parameters, first, length, picker);
+        const auto values = PickerColour::decode(table(), first, length, picker);
         for (std::size_t k = 0; k < length; ++k)
-            change(first + k, values[k]);
+            changes.change(first + k, values[k]);
         return;
     }
     for (std::size_t k = 0; k < length; ++k)
@@ -217,10 +207,10 @@ void FilterParameters::readColour(obs_data_t* settings, std::size_t first, std::
 
 void FilterParameters::read(obs_data_t* settings, std::vector<std::string>& refusals)
 {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
+    for (std::size_t i = 0; i < table().size(); ++i)
     {
-        const auto& p = parameters[i];
-        if (const std::size_t length = ColourGroup::length(parameters, i))
+        const auto& p = table()[i];
+        if (const std::size_t length = ColourGroup::length(table(), i))
         {
             readColour(settings, i, length, refusals);
             i += length - 1;
@@ -228,11 +218,7 @@ void FilterParameters::read(obs_data_t* settings, std::vector<std::string>& refu
         else if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE)
         {
             const std::string text = obs_data_get_string(settings, p.name.c_str());
-            if (text != texts[i])
-            {
-                texts[i] = text;
-                pendingTexts.emplace_back(p.index, text);
-            }
+            changes.changeText(i, text);
         }
         else if (p.type != FF_TYPE_EVENT)
             readNumber(settings, i, refusals);
@@ -242,11 +228,11 @@ void FilterParameters::read(obs_data_t* settings, std::vector<std::string>& refu
 void FilterParameters::write(obs_data_t* settings, const std::vector<std::pair<FFUInt32, float>>& values)
 {
     for (const auto& [index, value] : values)
-        for (std::size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i].index == index)
+        for (std::size_t i = 0; i < table().size(); ++i)
+            if (table()[i].index == index)
             {
-                const auto& p = parameters[i];
-                change(i, value);
+                const auto& p = table()[i];
+                changes.change(i, value);
                 if (p.type == FF_TYPE_BOOLEAN)
                     obs_data_set_bool(settings, p.name.c_str(), value > 0.5f);
                 else if (p.type == FF_TYPE_OPTION)
@@ -256,60 +242,18 @@ void FilterParameters::write(obs_data_t* settings, const std::vector<std::pair<F
             }
     for (auto& [first, picker] : pickers)
     {
-        picker = pickerOf(first, ColourGroup::length(parameters, first));
-        obs_data_set_int(settings, colourKey(parameters[first]).c_str(), picker);
+        picker = pickerOf(first, ColourGroup::length(table(), first));
+        obs_data_set_int(settings, colourKey(table()[first]).c_str(), picker);
     }
 }
 
 bool FilterParameters::raise(const std::string& key)
 {
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-        if (parameters[i].type == FF_TYPE_EVENT && parameters[i].name == key)
+    for (std::size_t i = 0; i < table().size(); ++i)
+        if (table()[i].type == FF_TYPE_EVENT && table()[i].name == key)
         {
-            current[i] = 1.0f;
-            pending.emplace_back(parameters[i].index, 1.0f);
-            raised.push_back(i);
+            changes.raise(i);
             return true;
         }
     return false;
-}
-
-void FilterParameters::resendAll()
-{
-    pending.clear();
-    pendingTexts.clear();
-    for (std::size_t i = 0; i < parameters.size(); ++i)
-    {
-        const auto& p = parameters[i];
-        if (p.type == FF_TYPE_TEXT || p.type == FF_TYPE_FILE)
-        {
-            if (!texts[i].empty())
-                pendingTexts.emplace_back(p.index, texts[i]);
-        }
-        else
-            pending.emplace_back(p.index, current[i]);
-    }
-}
-
-std::vector<std::pair<FFUInt32, float>> FilterParameters::takeChanges()
-{
-    std::vector<std::pair<FFUInt32, float>> result;
-    result.swap(pending);
-    // An event is one frame long: sent with 1 now, it goes back to 0 on the
-    // next frame.
-    std::vector<std::size_t> fired;
-    fired.swap(raised);
-    for (std::size_t i : fired)
-    {
-        current[i] = 0.0f;
-        pending.emplace_back(parameters[i].index, 0.0f);
-    }
-    return result;
-}
-
-std::vector<std::pair<FFUInt32, std::string>> FilterParameters::takeTextChanges()
-{
-    std::vector<std::pair<FFUInt32, std::string>> result;
-    result.swap(pendingTexts);
-    return result;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "LoadedModule.h"
+#include "ParameterChanges.h"
 
 #include <obs-module.h>
 
@@ -33,9 +34,10 @@ public:
     // Starts from the module's defaults, all of them queued.
     explicit FilterParameters(std::vector<LoadedModule::Parameter> parameters);
 
-    const std::vector<LoadedModule::Parameter>& table() const { return parameters; }
+    // The module's table without its buffers (which get no control).
+    const std::vector<LoadedModule::Parameter>& table() const { return changes.table(); }
     // The current value of each parameter, in table order.
-    const std::vector<float>& values() const { return current; }
+    const std::vector<float>& values() const { return changes.values(); }
 
     void writeDefaults(obs_data_t* settings) const;
     // The controls, in table order; an event's button calls onEvent with
@@ -53,26 +55,20 @@ public:
     // after. False for a name that is no event.
     bool raise(const std::string& key);
     // Queues every value again: a new instance starts from the defaults.
-    void resendAll();
+    void resendAll() { changes.resendAll(); }
     // What to send before the next frame.
-    std::vector<std::pair<FFUInt32, float>> takeChanges();
-    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges();
+    std::vector<std::pair<FFUInt32, float>> takeChanges() { return changes.takeChanges(); }
+    std::vector<std::pair<FFUInt32, std::string>> takeTextChanges() { return changes.takeTextChanges(); }
 
     // The settings key of a colour group's picker.
     static std::string colourKey(const LoadedModule::Parameter& hue);
 
 private:
-    void change(std::size_t position, float value);
     void readNumber(obs_data_t* settings, std::size_t i, std::vector<std::string>& refusals);
     void readColour(obs_data_t* settings, std::size_t first, std::size_t length, std::vector<std::string>& refusals);
     std::int64_t pickerOf(std::size_t first, std::size_t length) const;
 
-    std::vector<LoadedModule::Parameter> parameters;
-    std::vector<float> current;
-    std::vector<std::string> texts;
+    ParameterChanges changes;
     // Each colour group's picker as last read or written, by its first position.
     std::map<std::size_t, std::int64_t> pickers;
-    std::vector<std::pair<FFUInt32, float>> pending;
-    std::vector<std::pair<FFUInt32, std::string>> pendingTexts;
-    std::vector<std::size_t> raised;
 };
