@@ -106,8 +106,9 @@ int run(int argc, const char* const* argv)
         return fail(ExitCode::usage, host.name() + " is a source: it takes no input; leave out " +
                                          (options.demo ? std::string("--demo") : "\"" + options.inputPath + "\""));
     if (inputs < 2 && !options.secondInputPath.empty())
-        return fail(ExitCode::usage, "--input2 is a mixer's second input; " + host.name() + (inputs == 0 ? " is a " : " is an ") + host.kind() +
-                                         " that takes " + (inputs == 0 ? "none" : "one"));
+        return fail(ExitCode::usage, "--input2 is a mixer's second input; " + host.name() +
+                                         (inputs == 0 ? " is a " : " is an ") + host.kind() + " that takes " +
+                                         (inputs == 0 ? "none" : "one"));
     InputSource input;
     InputSource secondInput;
     if (inputs > 0)
