@@ -126,7 +126,9 @@ const PlantedFault plantedFaults[] = {
     {"CheckFixture_Thread",      "instances",  {"threads of the module still running"}},
     {"CheckFixture_LongName",    "parameters", {"\"Amount of the tint mix\" is 22 bytes long, past the 16 a host reads"}},
     {"CheckFixture_Global",      "threads",    {"differs from the same instance drawn alone"}},
-    {"CheckFixture_NullInput",   "inputs",     {"crashed in inputs", "null"}},
+    // Crashed, or under a sanitizer ended by it: either way in the row, at
+    // the null record.
+    {"CheckFixture_NullInput",   "inputs",     {" in inputs", "during code 17 with a null input record"}},
     {"CheckFixture_PackState",   "hostile",    {"GL_PACK_ROW_LENGTH 4096", "differs"}},
 };
 // clang-format on
