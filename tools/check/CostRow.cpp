@@ -26,12 +26,14 @@ std::string milliseconds(double value)
     return text;
 }
 
+#if !defined(_WIN32)
 std::string perFrame(int count, int frames)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(count) / frames);
     return text;
 }
+#endif
 } // namespace
 
 std::string CostRow::what() const
