@@ -1,5 +1,7 @@
 #include "SoundFile.h"
 
+#include "FFmpegOwners.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -14,33 +16,11 @@ extern "C"
 
 namespace
 {
-struct FormatCloser
-{
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct ResamplerFreer
-{
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-
-std::string averror(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
+using ffmpeg::CodecFreer;
+using ffmpeg::FrameFreer;
+using ffmpeg::PacketFreer;
+using ffmpeg::ResamplerFreer;
+using FormatCloser = ffmpeg::InputCloser;
 
 // Interleaved float samples of the stream's own channels and rate: only the
 // sample format changes, the mix-down is the plain mean below.
@@ -100,13 +80,13 @@ bool SoundFile::load(const std::string& path, std::string& error)
     AVFormatContext* opened = nullptr;
     if (const int code = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); code < 0)
     {
-        error = prefix + averror(code);
+        error = prefix + ffmpeg::errorText(code);
         return false;
     }
     std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
     if (const int code = avformat_find_stream_info(format.get(), nullptr); code < 0)
     {
-        error = prefix + averror(code);
+        error = prefix + ffmpeg::errorText(code);
         return false;
     }
     const AVCodec* decoder = nullptr;
@@ -131,7 +111,7 @@ bool SoundFile::load(const std::string& path, std::string& error)
     codec->thread_count = 1;
     if (const int code = avcodec_open2(codec.get(), decoder, nullptr); code < 0)
     {
-        error = prefix + averror(code);
+        error = prefix + ffmpeg::errorText(code);
         return false;
     }
     if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)

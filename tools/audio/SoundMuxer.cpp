@@ -1,5 +1,7 @@
 #include "SoundMuxer.h"
 
+#include "FFmpegOwners.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -19,10 +21,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct InputCloser
-{
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
+using ffmpeg::CodecFreer;
+using ffmpeg::FrameFreer;
+using ffmpeg::PacketFreer;
+using ffmpeg::ResamplerFreer;
+using InputCloser = ffmpeg::InputCloser;
+
 struct OutputFreer
 {
     void operator()(AVFormatContext* c) const
@@ -32,30 +36,6 @@ struct OutputFreer
         avformat_free_context(c);
     }
 };
-struct CodecFreer
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct ResamplerFreer
-{
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-
-std::string averror(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 // The encoder's rate: the sound's own when the encoder takes it, else the
 // nearest one it takes.
 int encoderRate(const AVCodec& codec, int rate)
@@ -119,10 +99,10 @@ private:
     {
         AVFormatContext* opened = nullptr;
         if (const int code = avformat_open_input(&opened, videoPath.c_str(), nullptr, nullptr); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         input.reset(opened);
         if (const int code = avformat_find_stream_info(opened, nullptr); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         videoIndex = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (videoIndex < 0)
             return fail("it holds no video stream", error);
@@ -188,7 +168,7 @@ private:
         if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int code = avcodec_open2(encoder.get(), codec, nullptr); code < 0)
-            return fail(std::string("the ") + codec->name + " encoder refused: " + averror(code), error);
+            return fail(std::string("the ") + codec->name + " encoder refused: " + ffmpeg::errorText(code), error);
         soundOut = avformat_new_stream(output.get(), nullptr);
         if (soundOut == nullptr || avcodec_parameters_from_context(soundOut->codecpar, encoder.get()) < 0)
             return fail("the sound stream cannot be made", error);
@@ -199,16 +179,16 @@ private:
     bool writeHeader(std::string& error)
     {
         if (const int code = avio_open(&output->pb, part.c_str(), AVIO_FLAG_WRITE); code < 0)
-            return fail("\"" + part + "\": " + averror(code), error);
+            return fail("\"" + part + "\": " + ffmpeg::errorText(code), error);
         if (const int code = avformat_write_header(output.get(), nullptr); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         return true;
     }
 
     bool write(AVPacket* packet, std::string& error)
     {
         if (const int code = av_interleaved_write_frame(output.get(), packet); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         return true;
     }
 
@@ -258,7 +238,7 @@ private:
         frame->pts = static_cast<std::int64_t>(start);
         start += static_cast<std::size_t>(count);
         if (const int code = avcodec_send_frame(encoder.get(), frame.get()); code < 0)
-            return fail("the sound encoder failed: " + averror(code), error);
+            return fail("the sound encoder failed: " + ffmpeg::errorText(code), error);
         return drainEncoder(error);
     }
 
@@ -307,9 +287,9 @@ private:
                 return false;
         }
         if (const int code = av_write_trailer(output.get()); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         if (const int code = avio_closep(&output->pb); code < 0)
-            return fail(averror(code), error);
+            return fail(ffmpeg::errorText(code), error);
         return true;
     }
 
