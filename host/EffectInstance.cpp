@@ -44,7 +44,10 @@ EffectInstance::Start EffectInstance::start(cv::Size inputSize, cv::Size outputS
     output = outputSize;
     const int hardwareWidth = powerOfTwo ? InputTexture::nextPowerOfTwo(inputSize.width) : inputSize.width;
     const int hardwareHeight = powerOfTwo ? InputTexture::nextPowerOfTwo(inputSize.height) : inputSize.height;
-    inputTexture.create(inputSize.width, inputSize.height, hardwareWidth, hardwareHeight, nullptr, filter);
+    inputCount = hosted.inputs();
+    for (int k = 0; k < inputCount; ++k)
+        inputTextures[static_cast<std::size_t>(k)].create(inputSize.width, inputSize.height, hardwareWidth,
+                                                          hardwareHeight, nullptr, filter);
 
     // The instance is made with no framebuffer bound; frames bind it.
     const bool complete = framebuffer.create(output.width, output.height, true);
@@ -103,7 +106,9 @@ void EffectInstance::stop()
 {
     deinstantiate();
     framebuffer.release();
-    inputTexture.release();
+    for (auto& texture : inputTextures)
+        texture.release();
+    inputCount = 0;
 }
 
 cv::Size EffectInstance::hardwareSize() const
@@ -113,7 +118,15 @@ cv::Size EffectInstance::hardwareSize() const
 
 void EffectInstance::upload(const cv::Mat& picture)
 {
-    const cv::Size size(static_cast<int>(input().Width), static_cast<int>(input().Height));
+    upload(0, picture);
+}
+
+void EffectInstance::upload(int k, const cv::Mat& picture)
+{
+    if (k < 0 || k >= inputCount)
+        return;
+    InputTexture& texture = inputTextures[static_cast<std::size_t>(k)];
+    const cv::Size size(static_cast<int>(texture.record().Width), static_cast<int>(texture.record().Height));
     cv::Mat rgba;
     cv::cvtColor(picture, rgba, picture.channels() == 4 ? cv::COLOR_BGRA2RGBA : cv::COLOR_BGR2RGBA);
     if (rgba.size() != size)
@@ -122,12 +135,13 @@ void EffectInstance::upload(const cv::Mat& picture)
     cv::flip(rgba, rgba, 0);
     if (!rgba.isContinuous())
         rgba = rgba.clone();
-    inputTexture.update(rgba.data);
+    texture.update(rgba.data);
 }
 
 void EffectInstance::upload(const unsigned char* rgba)
 {
-    inputTexture.update(rgba);
+    if (inputCount > 0)
+        inputTextures[0].update(rgba);
 }
 
 FFUInt32 EffectInstance::setParameter(FFUInt32 index, float value) const
@@ -183,7 +197,17 @@ FFUInt32 EffectInstance::processFrame() const
     // The host's framebuffer bound with the viewport at its size: the state
     // a host sets before each frame.
     framebuffer.bind();
-    return hosted.module().processFrame(instance, inputTexture.record(), framebuffer.framebuffer());
+    // On the stack: a frame allocates nothing on the host's side either.
+    std::array<FFGLTextureStruct, 2> records{};
+    std::array<FFGLTextureStruct*, 2> inputs{};
+    for (std::size_t k = 0; k < static_cast<std::size_t>(inputCount); ++k)
+    {
+        records[k] = inputTextures[k].record();
+        inputs[k] = &records[k];
+    }
+    ProcessOpenGLStruct frame{static_cast<FFUInt32>(inputCount), inputCount > 0 ? inputs.data() : nullptr,
+                              framebuffer.framebuffer()};
+    return hosted.module().callPointer(FF_PROCESS_OPENGL, &frame, instance);
 }
 
 FFUInt32 EffectInstance::processFrame(const FFGLTextureStruct& input, GLuint hostFramebuffer) const

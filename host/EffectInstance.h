@@ -1,5 +1,6 @@
-// One effect instance as a host drives it: its input texture, the host's
-// framebuffer it draws into, and the calls a host makes around it:
+// One plug-in instance as a host drives it: its input textures (one for an
+// effect, two for a mixer, none for a source), the host's framebuffer it
+// draws into, and the calls a host makes around it:
 // instantiate (code 18) with host info (39), the output size (23) and, with
 // sound, its sample rate (40), the picture upload, per frame the parameter
 // values (8), the time (20), the audio spectrum (37) and the beat (38) and
@@ -14,6 +15,8 @@
 #include "InputTexture.h"
 
 #include <opencv2/core.hpp>
+
+#include <array>
 
 #include <string>
 #include <utility>
@@ -47,10 +50,11 @@ public:
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;
 
-    // Makes the input texture (a power-of-two one when asked, as older hosts
-    // make) and the framebuffer of the output size with a depth-stencil
-    // buffer, as a host's render target has, then instantiates. error says
-    // why it did not start.
+    // Makes an input texture of inputSize for each input the plug-in takes
+    // (a power-of-two one when asked, as older hosts make) and the
+    // framebuffer of the output size with a depth-stencil buffer, as a
+    // host's render target has, then instantiates. error says why it did
+    // not start.
     Start start(cv::Size inputSize, cv::Size outputSize, bool powerOfTwo, std::string& error,
                 GLenum filter = GL_LINEAR);
     // Code 18, host info and resize to the output. False with error set
@@ -68,9 +72,11 @@ public:
     // Release and the GL objects; harmless twice.
     void stop();
 
-    // A BGR or BGRA picture, top row first, into the input texture (scaled
-    // when its size is not the input's).
+    // A BGR or BGRA picture, top row first, into the first input texture
+    // (scaled when its size is not the input's); nothing for a source.
     void upload(const cv::Mat& picture);
+    // The same into input k (1: a mixer's second).
+    void upload(int k, const cv::Mat& picture);
     // RGBA8 texels of the input's size, tightly packed, bottom row first.
     void upload(const unsigned char* rgba);
 
@@ -108,7 +114,8 @@ public:
     FFInstanceID id() const { return instance; }
     const HostedModule& module() const { return hosted; }
     const HostFramebuffer& target() const { return framebuffer; }
-    const FFGLTextureStruct& input() const { return inputTexture.record(); }
+    // The first input's record; all zero for a source.
+    const FFGLTextureStruct& input() const { return inputTextures[0].record(); }
     cv::Size outputSize() const { return output; }
     cv::Size hardwareSize() const;
 
@@ -117,7 +124,9 @@ private:
     std::string hostName;
     std::string hostVersion;
     FFInstanceID instance = nullptr;
-    InputTexture inputTexture;
+    // As many as the plug-in takes are made: inputCount.
+    std::array<InputTexture, 2> inputTextures;
+    int inputCount = 0;
     HostFramebuffer framebuffer;
     cv::Size output;
     FFUInt32 sampleRate = 0; // 0: the host has no sound

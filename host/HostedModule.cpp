@@ -12,7 +12,7 @@ bool HostedModule::refuse(const std::string& reason, std::string& error)
     return false;
 }
 
-bool HostedModule::open(const std::string& path, std::string& error)
+bool HostedModule::open(const std::string& path, std::string& error, Kinds kinds)
 {
     close();
     modulePath = path;
@@ -28,16 +28,22 @@ bool HostedModule::open(const std::string& path, std::string& error)
         return refuse(" is an FFGL " + std::to_string(info->APIMajorVersion) + "." +
                           std::to_string(info->APIMinorVersion) + " module; this host drives FFGL 2.1 modules",
                       error);
-    if (info->PluginType != FF_EFFECT)
-        return refuse(" is an FFGL " + LoadedModule::pluginTypeName(info->PluginType) +
-                          "; this host drives effects (one input)",
+    pluginType = info->PluginType;
+    const bool known = pluginType == FF_EFFECT || pluginType == FF_SOURCE || pluginType == FF_MIXER;
+    if (!known || (kinds == Kinds::effects && pluginType != FF_EFFECT))
+        return refuse(" is an FFGL " + LoadedModule::pluginTypeName(info->PluginType) + "; this host drives " +
+                          (kinds == Kinds::effects ? "effects (one input)"
+                                                   : "effects, sources and mixers (one, no or two inputs)"),
                       error);
+    inputCount = pluginType == FF_SOURCE ? 0 : pluginType == FF_MIXER ? 2 : 1;
     if (plugin.initialise() == FF_FAIL)
         return refuse(" refused to initialise (code 34 answered failure)", error);
     initialised = true;
     const FFUInt32 minimumInputs = plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES);
-    if (minimumInputs != FF_FAIL && minimumInputs > 1)
-        return refuse(" needs " + std::to_string(minimumInputs) + " inputs; this host gives one", error);
+    if (minimumInputs != FF_FAIL && static_cast<int>(minimumInputs) > inputCount)
+        return refuse(" needs " + std::to_string(minimumInputs) + " inputs; a host gives its kind " +
+                          std::to_string(inputCount),
+                      error);
     timeUsed = plugin.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
     parameterTable = plugin.parameters();
     return true;
@@ -53,7 +59,14 @@ void HostedModule::close()
     }
     initialised = false;
     timeUsed = false;
+    inputCount = 1;
+    pluginType = FF_EFFECT;
     parameterTable.clear();
+}
+
+std::string HostedModule::kind() const
+{
+    return LoadedModule::pluginTypeName(pluginType);
 }
 
 std::string HostedModule::name() const

@@ -1,8 +1,9 @@
 // A module as a host holds it for a whole session: loaded through the
-// system's loader, checked to be an FFGL 2.1 effect, initialised (code 34),
-// its capabilities and parameter table read once; deinitialised (code 2)
-// and unloaded when it goes. Effect instances (EffectInstance) are made
-// from it and must be gone before it is closed.
+// system's loader, checked to be an FFGL 2.1 plug-in of a kind the host
+// drives (an effect; a host that can also gives a source no input and a
+// mixer two), initialised (code 34), its capabilities and parameter table
+// read once; deinitialised (code 2) and unloaded when it goes. Instances
+// (EffectInstance) are made from it and must be gone before it is closed.
 #pragma once
 
 #include "LoadedModule.h"
@@ -18,10 +19,17 @@ public:
     HostedModule(const HostedModule&) = delete;
     HostedModule& operator=(const HostedModule&) = delete;
 
+    // The kinds of plug-in a host drives.
+    enum class Kinds
+    {
+        effects,             // one input
+        effectsSourcesMixers // one, none or two
+    };
+
     // Loads the file and checks it (codes 0, 13, 34, 10 and the parameter
-    // queries). False with error set when it is no FFGL 2.1 effect this
-    // host can drive; nothing stays loaded then.
-    bool open(const std::string& path, std::string& error);
+    // queries). False with error set when it is no FFGL 2.1 plug-in of the
+    // kinds this host drives; nothing stays loaded then.
+    bool open(const std::string& path, std::string& error, Kinds kinds = Kinds::effects);
     // Code 2 and unload; harmless twice.
     void close();
 
@@ -35,6 +43,11 @@ public:
     std::string identifier() const;
     // Capability 5: the module reads the host's time (code 20).
     bool usesTime() const { return timeUsed; }
+    // The inputs a frame hands it: none for a source, one for an effect, two
+    // for a mixer.
+    int inputs() const { return inputCount; }
+    // "effect", "source" or "mixer".
+    std::string kind() const;
 
 private:
     bool refuse(const std::string& reason, std::string& error);
@@ -44,4 +57,6 @@ private:
     std::vector<LoadedModule::Parameter> parameterTable;
     bool initialised = false;
     bool timeUsed = false;
+    int inputCount = 1;
+    FFUInt32 pluginType = FF_EFFECT;
 };

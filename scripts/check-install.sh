@@ -3,7 +3,8 @@
 #   scripts/check-install.sh linux     build/ (scripts/build.sh build first):
 #       makes the .deb, checks its files and declared dependencies, unpacks
 #       it into a clean prefix (dpkg -x) and, from another folder, renders
-#       the demo through the installed programs and module
+#       the demo and checks the module through the installed programs and
+#       module
 #   scripts/check-install.sh windows   build-windows/ (scripts/build-windows.sh
 #       first): makes the zip and checks its contents; the version resources
 #       are checked by the Windows host tests (tests/host/ModuleFileTest.cpp)
@@ -38,10 +39,11 @@ linux)
   [ -f "$deb" ] || fail "no $(basename "$deb")"
   echo "== $(basename "$deb")"
   expect_files "the .deb" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')" \
-    ./usr/bin/skeinfly-live ./usr/bin/skeinfly-render ./usr/lib/skeinfly/Skeinfly_FFGL21.so \
+    ./usr/bin/skeinfly-check ./usr/bin/skeinfly-live ./usr/bin/skeinfly-render ./usr/lib/skeinfly/Skeinfly_FFGL21.so \
     ./usr/share/doc/skeinfly/LICENSE ./usr/share/doc/skeinfly/README.md \
     ./usr/share/doc/skeinfly/THIRD_PARTY_NOTICES.md ./usr/share/doc/skeinfly/licenses/Apache-2.0.txt \
     ./usr/share/man/man1/skeinfly-render.1.gz ./usr/share/man/man1/skeinfly-live.1.gz \
+    ./usr/share/man/man1/skeinfly-check.1.gz \
     ./usr/share/applications/skeinfly-live.desktop \
     $(cd looks && printf './usr/share/skeinfly/looks/%s\n' *.json)
   depends=$(dpkg-deb -f "$deb" Depends)
@@ -58,6 +60,7 @@ linux)
   render="$prefix/usr/bin/skeinfly-render"
   [ "$("$render" --version)" = "skeinfly-render $version" ] || fail "skeinfly-render --version"
   [ "$("$prefix/usr/bin/skeinfly-live" --version)" = "skeinfly-live $version" ] || fail "skeinfly-live --version"
+  [ "$("$prefix/usr/bin/skeinfly-check" --version)" = "skeinfly-check $version" ] || fail "skeinfly-check --version"
   "$render" --list --json >listing.json
   grep -q "\"module\": \"$prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so\"" listing.json ||
     fail "the installed renderer does not load the installed module: $(head -3 listing.json)"
@@ -69,8 +72,13 @@ linux)
   # The shipped looks by name, from the installed layout.
   "$render" --demo --size 160x90 --frames 2 --quiet --preset neon --output neon.png >/dev/null ||
     fail "the installed renderer cannot load the shipped look neon"
+  # The installed checker on the installed module: the identity and codes
+  # rows pass.
+  "$prefix/usr/bin/skeinfly-check" "$prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so" --row identity --row codes \
+    >check.log || fail "the installed checker does not pass the installed module: $(cat check.log)"
+  grep -q "^pass     codes" check.log || fail "unexpected check report: $(cat check.log)"
   # Each manual page is troff that names every option --help names.
-  for program in skeinfly-render skeinfly-live; do
+  for program in skeinfly-render skeinfly-live skeinfly-check; do
     page="$prefix/usr/share/man/man1/$program.1.gz"
     # The title as troff spells it, its hyphens escaped.
     zcat "$page" | grep -qF ".TH $(sed 's/-/\\-/g' <<<"${program^^}") 1" || fail "$program.1.gz is no manual page"
@@ -120,7 +128,8 @@ windows)
   echo "== $(basename "$zip")"
   folder="skeinfly_${version}_win64"
   expect_files "the zip" "$(unzip -Z1 "$zip" | grep -v '/$')" \
-    "$folder/Skeinfly_FFGL21.dll" "$folder/skeinfly-render.exe" "$folder/README.md" "$folder/LICENSE" \
+    "$folder/Skeinfly_FFGL21.dll" "$folder/skeinfly-render.exe" "$folder/skeinfly-check.exe" "$folder/README.md" \
+    "$folder/LICENSE" \
     "$folder/THIRD_PARTY_NOTICES.md" "$folder/licenses/Apache-2.0.txt" \
     $(cd looks && printf "$folder/looks/%s\n" *.json)
   echo "zip contents: passed"

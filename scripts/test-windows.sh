@@ -3,7 +3,9 @@
 # llvmpipe through Wine's WGL: the host tests against the DLL (its export and
 # import tables, every code through plugMain, frames on a WGL context) and
 # the host-behaviour table against the DLL, then the Windows renderer against this machine's Linux build (build/ must hold
-# it: scripts/test.sh builds it first), then the zip's contents.
+# it: scripts/test.sh builds it first), then skeinfly-check.exe on the DLL and
+# the Windows fixture plug-ins (each planted fault fails exactly its row),
+# then the zip's contents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +23,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   ctest --test-dir build-windows --output-on-failure
   SKEINFLY_WINDOWS_RENDER="$PWD/build-windows/skeinfly-render.exe" \
     build/tests/render/render_tool_tests --gtest_filter="WindowsRender.*" --gtest_brief=1
+  SKEINFLY_WINDOWS_CHECK="$PWD/build-windows/skeinfly-check.exe" \
+    build/tests/check/check_tool_tests --gtest_filter="WindowsCheck.*" --gtest_brief=1
 '
 
 echo "== the Windows zip"

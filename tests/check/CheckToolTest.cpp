@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    ProgramRun check(const std::vector<std::string>& arguments, const std::string& tag = "check")
+    // The checker this suite runs: the Linux one here, the Windows one
+    // under Wine in WindowsCheck.
+    virtual ProgramRun check(const std::vector<std::string>& arguments, const std::string& tag = "check")
     {
         ProgramRun run(SKEINFLY_CHECK_PATH, arguments, folder.string(), tag);
         run.wait();
@@ -119,7 +122,7 @@ struct PlantedFault
 };
 
 // clang-format off
-const PlantedFault plantedFaults[] = {
+const std::vector<PlantedFault> plantedFaults = {
     {"CheckFixture_Blending",    "frames",     {"code 17 left blending on; FFGL's default is off"}},
     {"CheckFixture_Framebuffer", "frames",     {"changed the host's GL_DRAW_FRAMEBUFFER_BINDING", "GL_READ_FRAMEBUFFER_BINDING"}},
     {"CheckFixture_TextureLeak", "instances",  {"GL objects grew by 5 textures over 5 instances created and deleted"}},
@@ -264,4 +267,102 @@ TEST_F(CheckTool, RefusesWhatItCannotCheck)
         EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
+}
+
+namespace
+{
+// The Wine program on the PATH (the subprocess is started by its full path).
+std::string wineProgram()
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((fs::path(folder) / "wine").c_str(), X_OK) == 0)
+            return (fs::path(folder) / "wine").string();
+    return {};
+}
+
+// The Windows checker under Wine on the Windows build's DLL and fixtures,
+// which lie beside it as the Windows build makes them. Runs only when
+// SKEINFLY_WINDOWS_CHECK names skeinfly-check.exe (scripts/test-windows.sh
+// does, after the cross build); Wine and an X display must be there.
+class WindowsCheck : public CheckTool
+{
+protected:
+    void SetUp() override
+    {
+        const char* exe = std::getenv("SKEINFLY_WINDOWS_CHECK");
+        if (exe == nullptr || *exe == '\0')
+            GTEST_SKIP() << "SKEINFLY_WINDOWS_CHECK is not set (scripts/test-windows.sh sets it)";
+        windowsCheck = exe;
+        wine = wineProgram();
+        if (wine.empty())
+            GTEST_SKIP() << "no wine on the PATH";
+        CheckTool::SetUp();
+    }
+    ProgramRun check(const std::vector<std::string>& arguments, const std::string& tag = "check") override
+    {
+        std::vector<std::string> withExe = {windowsCheck};
+        withExe.insert(withExe.end(), arguments.begin(), arguments.end());
+        ProgramRun run(wine, withExe, folder.string(), tag);
+        run.wait();
+        return run;
+    }
+    std::string build() const { return fs::path(windowsCheck).parent_path().string(); }
+    std::string windowsFixture(const std::string& name) const
+    {
+        return (fs::path(build()) / "tests" / "check" / "fixtures" / (name + ".dll")).string();
+    }
+
+    std::string windowsCheck;
+    std::string wine;
+};
+} // namespace
+
+// Skeinfly's DLL and the correct fixtures pass every row under Wine too,
+// and each planted fault fails exactly its row.
+TEST_F(WindowsCheck, TheWindowsBuildPassesAndEachFaultFailsItsRow)
+{
+    const std::vector<std::vector<std::string>> passing = {
+        {(fs::path(build()) / "Skeinfly_FFGL21.dll").string(), "--set", "Num particles=0"},
+        {windowsFixture("CheckFixture_Effect")},
+        {windowsFixture("CheckFixture_Source")},
+        {windowsFixture("CheckFixture_Mixer")},
+    };
+    for (const auto& arguments : passing)
+    {
+        SCOPED_TRACE(arguments.front());
+        const Report r = report(arguments.front(), {arguments.begin() + 1, arguments.end()});
+        EXPECT_EQ(r.exitCode, 0) << r.text;
+        ASSERT_EQ(r.verdicts.size(), 12u) << r.text;
+        for (const auto& [row, verdict] : r.verdicts)
+            EXPECT_TRUE(verdict == "pass" || verdict == "info" || verdict == "skip") << row << ": " << verdict << "\n"
+                                                                                     << r.text;
+    }
+    for (const auto& fault : plantedFaults)
+    {
+        SCOPED_TRACE(fault.fixture);
+        const Report r = report(windowsFixture(fault.fixture));
+        EXPECT_EQ(r.exitCode, 1) << r.text;
+        for (const auto& [row, verdict] : r.verdicts)
+            EXPECT_EQ(verdict == "fail", row == fault.row) << row << ": " << verdict << "\n" << failuresOf(r, row);
+        const std::string evidence = failuresOf(r, fault.row);
+        for (const auto& words : fault.evidence)
+            EXPECT_NE(evidence.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << evidence;
+    }
+}
+
+TEST_F(WindowsCheck, AHangIsReportedAndALinuxModuleRefused)
+{
+    Report r = report(windowsFixture("CheckFixture_Hang"), {"--row", "frames", "--time-limit", "10"});
+    EXPECT_EQ(r.exitCode, 1) << r.text;
+    EXPECT_NE(failuresOf(r, "frames").find("hung in frames: no end within 10 s during code 17"), std::string::npos)
+        << failuresOf(r, "frames");
+
+    const ProgramRun linuxModule = check({SKEINFLY_MODULE_PATH});
+    EXPECT_EQ(linuxModule.exitCode, 2) << linuxModule.out << linuxModule.err;
+    EXPECT_NE(linuxModule.err.find("is a Linux shared object (ELF, x86-64); this checker loads Windows DLLs (PE, "
+                                   "x86-64): check it with skeinfly-check on Linux"),
+              std::string::npos)
+        << linuxModule.err;
 }

@@ -4,8 +4,9 @@
 // raises no GL error, leaves the host's pixel buffers alone, traces and draws
 // exactly what it does with the default state, and hands the context back:
 // the FFGL default state, and the host's own values for everything else.
-// Through plugMain of the built module, as a host drives it, and in process,
-// where the traced outlines can be compared too.
+// Through plugMain of the built module the checker's hostile row judges it,
+// as it judges any plug-in; in process, what only Skeinfly has is compared
+// too: the outlines it traces and the paths it builds.
 #include "ContextState.h"
 #include "ExpectedParameters.h"
 #include "GLErrorLog.h"
@@ -13,8 +14,8 @@
 #include "HostFramebuffer.h"
 #include "HostObjects.h"
 #include "HostileState.h"
+#include "InProcessRow.h"
 #include "InputTexture.h"
-#include "ModuleTest.h"
 #include "SkeinflyEffect.h"
 #include "TestPicture.h"
 
@@ -142,53 +143,6 @@ protected:
     HostObjects objects;
 };
 
-// An instance through plugMain: instantiation, frames that capture, a resize
-// and the release, each call made under the row's state (hostile) or the
-// default state. Answers the last frame. Without particles the frame is the
-// picture alone, the same from one run to the next.
-class ModuleAsGuest : public HostileHost
-{
-protected:
-    std::vector<unsigned char> run(bool hostile)
-    {
-        LoadedModule& module = skeinflyModule();
-        module.callUInt(FF_DEINITIALISE);
-        clearHostFramebuffer();
-        prepare(hostile);
-        const FFInstanceID instance = effectCall("instantiation", [&] { return module.instantiate(width, height); });
-        if (instance == nullptr)
-        {
-            ADD_FAILURE() << "instantiation failed";
-            takeContextBack();
-            return {};
-        }
-        module.setParameter(instance, parameterIndex("Auto update"), 1.0f);
-        module.setParameter(instance, parameterIndex("Sample scale"), 1.0f);
-        module.setParameter(instance, parameterIndex("Num particles"), 0.0f);
-        for (int f = 0; f < 3; ++f)
-        {
-            prepare(hostile);
-            EXPECT_EQ(effectCall("frame " + std::to_string(f),
-                                 [&] { return module.processFrame(instance, input.record(), host.framebuffer()); }),
-                      FF_SUCCESS);
-        }
-        takeContextBack();
-        const std::vector<unsigned char> frame = readPixels(host.framebuffer(), width, height);
-
-        prepare(hostile);
-        EXPECT_EQ(effectCall(
-                      "resize", [&] { return module.resize(instance, width, height); }, false),
-                  FF_SUCCESS);
-        prepare(hostile);
-        EXPECT_EQ(effectCall(
-                      "release", [&] { return module.deinstantiate(instance); }, false),
-                  FF_SUCCESS);
-        takeContextBack();
-        module.callUInt(FF_DEINITIALISE);
-        return frame;
-    }
-};
-
 // The same in process: an instance whose particles start from a known
 // random state, so that two runs fly the same swarm. Answers what it traced
 // and drew.
@@ -248,15 +202,16 @@ std::string rowName(const ::testing::TestParamInfo<HostileState>& info)
 }
 } // namespace
 
-TEST_P(ModuleAsGuest, HandsTheContextBackAndDrawsThePictureAsWithTheDefaultState)
+// The module through plugMain, capturing every frame at full sample scale
+// and without particles, so that its pictures repeat and are compared.
+TEST(ModuleAsGuest, PassesTheCheckersHostileRow)
 {
-    const std::vector<unsigned char> expected = run(false);
-    expectCleanCalls("with the default state");
-    ASSERT_EQ(expected.size(), static_cast<std::size_t>(width * height * 4));
-
-    const std::vector<unsigned char> frame = run(true);
-    expectCleanCalls(GetParam().what);
-    EXPECT_EQ(differingPixels(frame, expected), 0u) << "the picture drawn under " << GetParam().what;
+    const RowResult result =
+        InProcessRow::run("hostile", SKEINFLY_MODULE_PATH, {"Num particles=0", "Auto update=on", "Sample scale=1"});
+    EXPECT_EQ(result.verdict, RowResult::Verdict::pass) << InProcessRow::describe(result);
+    EXPECT_NE(result.summary.find("the default state's picture under " + std::to_string(hostileStates().size())),
+              std::string::npos)
+        << InProcessRow::describe(result);
 }
 
 TEST_P(EffectAsGuest, TracesAndDrawsAsWithTheDefaultState)
@@ -272,5 +227,4 @@ TEST_P(EffectAsGuest, TracesAndDrawsAsWithTheDefaultState)
     EXPECT_EQ(differingPixels(flight.frame, expected.frame), 0u) << "the frame drawn under " << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(HostLeaves, ModuleAsGuest, ::testing::ValuesIn(hostileStates()), rowName);
 INSTANTIATE_TEST_SUITE_P(HostLeaves, EffectAsGuest, ::testing::ValuesIn(hostileStates()), rowName);

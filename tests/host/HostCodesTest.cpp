@@ -1,5 +1,7 @@
-// Module-level answers of plugMain, as a host sees them.
+// Module-level answers of plugMain, as a host sees them: Skeinfly's own
+// answers here, and the checker's rows for what any plug-in owes a host.
 #include "ExpectedParameters.h"
+#include "InProcessRow.h"
 #include "ModuleTest.h"
 
 #include <algorithm>
@@ -58,7 +60,6 @@ TEST_F(ModuleTest, NumberAnswersByCode)
         {FF_GET_PARAMETER_DEFAULT, 6, floatToBits(0.05f)},
         {FF_GET_PARAMETER_DEFAULT, 20, floatToBits(2.0f)},
         {FF_GET_PARAMETER_DEFAULT, 36, floatToBits(0.5f)},
-        {FF_GET_PARAMETER_DEFAULT, unknown, fail},
         {FF_GET_PLUGIN_CAPS, FF_CAP_SET_TIME, 1},
         {FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES, 1},
         {FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
@@ -66,35 +67,26 @@ TEST_F(ModuleTest, NumberAnswersByCode)
         {FF_GET_PLUGIN_CAPS, 12345, 0},
         {FF_GET_PARAMETER_TYPE, 0, FF_TYPE_STANDARD},
         {FF_GET_PARAMETER_TYPE, 37, FF_TYPE_BUFFER},
-        {FF_GET_PARAMETER_TYPE, unknown, fail},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 6, 8},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 18, 2},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 0, 1},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 32, 4},
         {FF_GET_NUM_PARAMETER_ELEMENTS, 37, 64},
-        {FF_GET_NUM_PARAMETER_ELEMENTS, unknown, fail},
         {FF_GET_PARAMETER_USAGE, 0, FF_USAGE_STANDARD},
         {FF_GET_PARAMETER_USAGE, 6, FF_USAGE_STANDARD},
         {FF_GET_PARAMETER_USAGE, 37, FF_USAGE_FFT},
-        {FF_GET_PARAMETER_USAGE, unknown, fail},
         {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 0, 0},
         {FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, 99, 0},
         {FF_GET_PARAMETER_VISIBILITY, 0, 1},
         {FF_GET_PARAMETER_VISIBILITY, 37, 1},
-        {FF_GET_PARAMETER_VISIBILITY, unknown, fail},
         {FF_INITIALISE_V2, 0, FF_SUCCESS},
-        // Codes not offered: CPU processing and the rest.
+        // FFGL 1's CPU codes, which it does not offer (the codes FFGL 2 does
+        // not define, and unknown indices, are the codes row's).
         {1, 0, fail},
         {3, 0, fail},
         {11, 0, fail},
         {12, 0, fail},
         {14, 0, fail},
-        {24, 0, fail},
-        {30, 0, fail},
-        {47, 0, fail},
-        {49, 0, fail},
-        {52, 0, fail},
-        {0xFFFFFFFFu, 0, fail},
     };
     for (const auto& c : cases)
         EXPECT_EQ(module().callUInt(c.code, c.input), c.expected) << "code " << c.code << " input " << c.input;
@@ -216,21 +208,22 @@ TEST_F(ModuleTest, ThumbnailSizeAndWordLayout)
     }
 }
 
-TEST_F(ModuleTest, NullRecordsAreRefused)
+// What any plug-in owes a host in its answers (null records, codes without
+// an instance, unknown indices and codes, strings within their limits,
+// values within range, the state handed back): skeinfly-check's rows, which
+// Skeinfly passes as any plug-in must.
+class CheckerRow : public ::testing::TestWithParam<const char*>
 {
-    // Codes whose answer is a number fail with -1; address answers are null.
-    for (FFUInt32 code : {FF_GET_RANGE, FF_INSTANTIATE_GL})
-        EXPECT_EQ(module().callPointer(code, nullptr), fail) << code;
-    for (FFUInt32 code : {FF_GET_PARAMETER_ELEMENT_NAME, FF_GET_FILE_PARAMETER_EXTENSION})
-        EXPECT_EQ(module().call(code, ffMixedFromPointer(nullptr)).PointerValue, nullptr) << code;
-    EXPECT_EQ(module().callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, nullptr), fail);
+};
+
+TEST_P(CheckerRow, PassesOnSkeinfly)
+{
+    const RowResult result = InProcessRow::run(GetParam(), SKEINFLY_MODULE_PATH);
+    EXPECT_EQ(result.verdict, RowResult::Verdict::pass) << InProcessRow::describe(result);
 }
 
-TEST_F(ModuleTest, InstanceCodesNeedAnInstance)
-{
-    for (FFUInt32 code : {7u, 8u, 9u, 16u, 17u, 19u, 20u, 21u, 22u, 23u, 37u, 38u, 39u, 40u, 46u, 51u})
-        EXPECT_EQ(module().callUInt(code, 0, nullptr), fail) << "code " << code;
-}
+INSTANTIATE_TEST_SUITE_P(CodeTables, CheckerRow, ::testing::Values("identity", "codes", "parameters", "frames"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Instantiation with no GL context current fails, and stays failed for the
 // process even once a context exists. Runs in a fresh process of its own.

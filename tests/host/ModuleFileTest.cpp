@@ -87,11 +87,11 @@ TEST(ModuleFile, NeedsOnlyTheSystemsOwnDlls)
     }
 }
 
-// Explorer's file properties and installers read the version resource: both
-// PE files carry the project's version there.
-TEST(ModuleFile, ModuleAndRendererCarryTheProjectVersion)
+// Explorer's file properties and installers read the version resource:
+// every PE file carries the project's version there.
+TEST(ModuleFile, ModuleAndProgramsCarryTheProjectVersion)
 {
-    for (const char* path : {SKEINFLY_MODULE_PATH, SKEINFLY_RENDER_EXE_PATH})
+    for (const char* path : {SKEINFLY_MODULE_PATH, SKEINFLY_RENDER_EXE_PATH, SKEINFLY_CHECK_EXE_PATH})
     {
         SCOPED_TRACE(path);
         const PeTables tables = readPeTables(readFile(path));

@@ -1,17 +1,23 @@
-// The habits of real FFGL hosts, one row each, tried on the shipped module
-// through plugMain on a real (debug) context. Every row is judged by what its
-// frames show: the swarm gathers on the outlines of a known picture as in a
-// plain run, and the module raises no GL error.
+// The habits of real FFGL hosts tried on the shipped module through
+// plugMain on a real (debug) context. skeinfly-check's rows judge what any
+// plug-in owes a host under each habit (no crash, no GL error, nothing left
+// behind, values within range); here Skeinfly goes through those very rows,
+// and through the same habits (the checker's tables of host times, broken
+// inputs, broken values and resizes) it shows what only it promises: the
+// swarm gathers on the outlines of a known picture as in a plain run.
 #include "GLErrorLog.h"
-#include "GLObjectCensus.h"
 #include "GLTest.h"
 #include "HeadlessGLContext.h"
 #include "HostFramebuffer.h"
+#include "HostTimes.h"
+#include "InProcessRow.h"
+#include "InputHabits.h"
 #include "InputTexture.h"
 #include "LoadedModule.h"
 #include "OutlineShare.h"
-#include "ProcessThreads.h"
+#include "ResizeRow.h"
 #include "TestPicture.h"
+#include "ValuesRow.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core/utility.hpp>
@@ -21,7 +27,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -196,6 +201,22 @@ TEST_F(HostBehaviour, TheErrorLogHearsAnErrorRaisedInACall)
     EXPECT_NE(log.errors().front().find("GL error"), std::string::npos);
 }
 
+// The checker's rows for host habits, on Skeinfly capturing every frame as
+// a host's layer on a live input does.
+class CheckerRow : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CheckerRow, PassesOnSkeinfly)
+{
+    const RowResult result = InProcessRow::run(GetParam(), SKEINFLY_MODULE_PATH, {"Auto update=on"});
+    EXPECT_EQ(result.verdict, RowResult::Verdict::pass) << InProcessRow::describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostHabits, CheckerRow,
+                         ::testing::Values("values", "instances", "inputs", "time", "threads", "resize"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 TEST_F(HostBehaviour, PlainRun)
 {
     Stage stage(module, 128, 96);
@@ -207,18 +228,10 @@ TEST_F(HostBehaviour, PlainRun)
     stage.release(instance);
 }
 
+// Threads and GL objects left behind are the instances row's to judge.
 TEST_F(HostBehaviour, LoadedAndUnloadedTenTimesWithCapturingFrames)
 {
     module.unload();
-    // Threads the test itself starts are started here, before the count, so
-    // that they are not taken for the module's: the judge's OpenCV calls
-    // start OpenCV's worker pool, and on Windows GoogleTest's first trace
-    // on a thread starts a thread that watches it.
-    const cv::Mat black(48, 64, CV_8UC3, cv::Scalar::all(0));
-    const cv::Mat lit(48, 64, CV_8UC3, cv::Scalar::all(255));
-    shareOnOutlines(lit, black, lit);
-    SCOPED_TRACE("ten loads");
-    const int threadsBefore = ProcessThreads::count();
     for (int cycle = 0; cycle < 10; ++cycle)
     {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
@@ -238,7 +251,6 @@ TEST_F(HostBehaviour, LoadedAndUnloadedTenTimesWithCapturingFrames)
         }
         EXPECT_EQ(module.deinitialise(), FF_SUCCESS);
         module.unload();
-        EXPECT_EQ(ProcessThreads::count(), threadsBefore) << "a thread outlived the module";
     }
 }
 
@@ -318,35 +330,22 @@ TEST_F(HostBehaviour, ParametersSetAndReadWithNoContextCurrent)
 
 TEST_F(HostBehaviour, HostTimes)
 {
-    struct Row
-    {
-        const char* name;
-        bool sent;
-        double (*at)(int frame);
-    };
-    const Row rows[] = {
-        {"never sent", false, nullptr},
-        {"milliseconds", true, [](int f) { return 1000.0 + 1000.0 * f / 60.0; }},
-        {"running backwards", true, [](int f) { return 100.0 - f / 60.0; }},
-        {"NaN", true, [](int) { return std::numeric_limits<double>::quiet_NaN(); }},
-        {"infinity", true, [](int f) { return f % 2 == 0 ? std::numeric_limits<double>::infinity() : -1e308; }},
-    };
     Stage stage(module, 64, 48);
     ASSERT_TRUE(stage.ready());
-    for (const auto& row : rows)
+    for (const auto& time : hostTimes())
     {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(time.name);
         const FFInstanceID instance = stage.instantiate();
         ASSERT_NE(instance, nullptr);
         for (int f = 0; f < settleFrames; ++f)
         {
-            if (row.sent)
+            if (time.sent)
             {
-                ASSERT_EQ(module.setTime(instance, row.at(f)), FF_SUCCESS);
+                ASSERT_EQ(module.setTime(instance, time.at(f)), FF_SUCCESS);
             }
             ASSERT_EQ(stage.frame(instance), FF_SUCCESS);
         }
-        expectGathers(stage, instance, row.name);
+        expectGathers(stage, instance, time.name);
         stage.release(instance);
     }
 }
@@ -479,19 +478,15 @@ TEST_F(HostBehaviour, APoolOfTwoDozenOutlivesAGlobalDeinitialiseAndDiesInRandomO
     EXPECT_TRUE(stage.raised().empty());
 }
 
+// GL objects that grow with the resizes are the resize row's to judge.
 TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
 {
-    const std::pair<int, int> sizes[] = {{1, 1}, {3840, 2160}, {7, 5}, {1920, 1080}, {2, 333}, {640, 1}};
-    // Far above the names this process's tests make.
-    constexpr GLuint liveNameBound = 4096;
     Stage stage(module, 96, 72);
     ASSERT_TRUE(stage.ready());
     const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
     ASSERT_NE(instance, nullptr);
-    std::map<std::string, int> afterFirstRound;
     for (int round = 0; round < 3; ++round)
-    {
-        for (const auto& [width, height] : sizes)
+        for (const auto& [width, height] : ResizeRow::sizes())
         {
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
             HostFramebuffer target;
@@ -501,11 +496,6 @@ TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
             EXPECT_EQ(module.processFrame(instance, stage.record, target.framebuffer()), FF_SUCCESS);
             target.release();
         }
-        glFinish();
-        if (round == 0)
-            afterFirstRound = GLObjectCensus::byKind(liveNameBound);
-    }
-    EXPECT_EQ(GLObjectCensus::byKind(liveNameBound), afterFirstRound) << "GL objects grew with the resizes";
 
     // Back at the stage's size, the swarm flies on.
     EXPECT_EQ(module.resize(instance, 96, 72), FF_SUCCESS);
@@ -514,47 +504,25 @@ TEST_F(HostBehaviour, AResizeEveryFrameFromOnePixelToUltraHD)
     stage.release(instance);
 }
 
+// Whether each broken input crashes or raises a GL error is the inputs
+// row's to judge; the swarm flies on after them.
 TEST_F(HostBehaviour, NullZeroSizeAndMissingInputs)
 {
     Stage stage(module, 96, 72);
     ASSERT_TRUE(stage.ready());
     const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
     ASSERT_NE(instance, nullptr);
-    const GLuint name = stage.record.Handle;
-    const GLuint deleted = InputTexture::upload(4, 4, nullptr, GL_NEAREST);
-    glDeleteTextures(1, &deleted);
-    struct BadInput
-    {
-        const char* what;
-        FFGLTextureStruct texture;
-        // A name GL does not know is refused; the rest draw harmlessly.
-        FFUInt32 answer;
-    };
-    const BadInput textures[] = {
-        {"zero width", {0, 72, 0, 72, name}, FF_SUCCESS},
-        {"zero height", {96, 0, 96, 0, name}, FF_SUCCESS},
-        {"zero size", {0, 0, 0, 0, name}, FF_SUCCESS},
-        {"texture 0", {96, 72, 96, 72, 0}, FF_SUCCESS},
-        {"a deleted texture", {96, 72, 96, 72, deleted}, FF_FAIL},
-        {"hardware size below the picture", {96, 72, 10, 10, name}, FF_SUCCESS},
-        {"hardware size 0", {96, 72, 0, 0, name}, FF_SUCCESS},
-    };
+    std::vector<InputHabit> habits = InputHabits::broken({stage.record});
+    InputHabits::Record record;
     for (int round = 0; round < 3; ++round)
     {
-        // No frame record, no inputs, a null list, a null first entry.
         EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, nullptr, instance), FF_FAIL);
-        ProcessOpenGLStruct noInputs{0, nullptr, stage.host.framebuffer()};
-        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &noInputs, instance), FF_FAIL);
-        ProcessOpenGLStruct nullList{1, nullptr, stage.host.framebuffer()};
-        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &nullList, instance), FF_FAIL);
-        FFGLTextureStruct* nullEntry[] = {nullptr};
-        ProcessOpenGLStruct nullFirst{1, nullEntry, stage.host.framebuffer()};
-        EXPECT_EQ(module.callPointer(FF_PROCESS_OPENGL, &nullFirst, instance), FF_FAIL);
-        for (const auto& bad : textures)
+        for (auto& habit : habits)
         {
-            SCOPED_TRACE(bad.what);
-            EXPECT_EQ(stage.frameWith(instance, bad.texture), bad.answer);
-            EXPECT_TRUE(stage.raised().empty()) << stage.raised().front();
+            SCOPED_TRACE(habit.what);
+            InputHabits::fill(habit, stage.host.framebuffer(), record);
+            stage.host.bind();
+            module.callPointer(FF_PROCESS_OPENGL, &record.frame, instance);
         }
         stage.fly(instance, 2);
     }
@@ -567,6 +535,8 @@ TEST_F(HostBehaviour, NullZeroSizeAndMissingInputs)
     stage.release(instance);
 }
 
+// What broken values read back as, and that frames with them draw, is the
+// values row's to judge; the swarm flies on after them.
 TEST_F(HostBehaviour, ParameterValuesOutOfRangeNaNAndInfinite)
 {
     Stage stage(module, 64, 48);
@@ -574,28 +544,20 @@ TEST_F(HostBehaviour, ParameterValuesOutOfRangeNaNAndInfinite)
     const FFInstanceID instance = stage.instantiate({{"Auto update", 1.0f}});
     ASSERT_NE(instance, nullptr);
     const auto parameters = module.parameters();
-    const float values[] = {-1.0f,
-                            2.0f,
-                            1e30f,
-                            -1e30f,
-                            std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()};
-    for (const float value : values)
+    for (const auto& broken : ValuesRow::brokenValues())
     {
-        SCOPED_TRACE("every parameter at " + std::to_string(value));
+        SCOPED_TRACE(std::string("every parameter ") + broken.name);
         for (const auto& p : parameters)
-            EXPECT_EQ(module.setParameter(instance, p.index, value), FF_SUCCESS) << p.name;
+            module.setParameter(instance, p.index, broken.value(p));
         stage.fly(instance, 2);
         // One parameter at a time beside the defaults.
         for (const auto& p : parameters)
         {
             for (const auto& q : parameters)
                 module.setParameter(instance, q.index, q.defaultValue);
-            module.setParameter(instance, p.index, value);
+            module.setParameter(instance, p.index, broken.value(p));
             ASSERT_EQ(stage.frame(instance), FF_SUCCESS) << p.name;
         }
-        EXPECT_TRUE(stage.raised().empty()) << stage.raised().front();
     }
     for (const auto& p : parameters)
         module.setParameter(instance, p.index, p.defaultValue);

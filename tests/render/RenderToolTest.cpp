@@ -441,3 +441,63 @@ TEST_F(RenderToolTest, EveryShippedLookLoadsByName)
         EXPECT_RUN_OK(run);
     }
 }
+
+// A source takes no input and a mixer two; the renderer gives each what it
+// takes (the checker's fixture plug-ins: a gradient, and two inputs mixed by
+// "Amount", each tinted a fifth of the way to red).
+TEST_F(RenderToolTest, SourcesAndMixersGetTheInputsTheyTake)
+{
+    ASSERT_TRUE(cv::imwrite(at("red.png"), cv::Mat(24, 32, CV_8UC3, cv::Scalar(0, 0, 255))));
+    ASSERT_TRUE(cv::imwrite(at("blue.png"), cv::Mat(24, 32, CV_8UC3, cv::Scalar(255, 0, 0))));
+    const ProgramRun source = render({"--plugin", CHECK_SOURCE_PATH, "--size", "64x48", "--set", "Amount=0", "--quiet",
+                                      "--output", "{dir}/source.png"});
+    SKIP_WITHOUT_GL(source);
+    EXPECT_RUN_OK(source);
+    const cv::Mat gradient = cv::imread(at("source.png"));
+    ASSERT_EQ(gradient.size(), cv::Size(64, 48));
+    // Red grows to the right, green upwards; blue stays at a half.
+    const cv::Vec3b bottomLeft = gradient.at<cv::Vec3b>(47, 0), topRight = gradient.at<cv::Vec3b>(0, 63);
+    EXPECT_LT(bottomLeft[2], 8);
+    EXPECT_LT(bottomLeft[1], 8);
+    EXPECT_GT(topRight[2], 247);
+    EXPECT_GT(topRight[1], 247);
+    EXPECT_NEAR(topRight[0], 128, 2);
+
+    const ProgramRun mixer = render({"--plugin", CHECK_MIXER_PATH, "{dir}/red.png", "--input2", "{dir}/blue.png",
+                                     "--set", "Amount=0.5", "--quiet", "--output", "{dir}/mixed.png"});
+    EXPECT_RUN_OK(mixer);
+    const cv::Mat mixed = cv::imread(at("mixed.png"));
+    ASSERT_EQ(mixed.size(), cv::Size(32, 24));
+    // Half red and half blue, then a fifth of the palette's red (220, 40, 30).
+    const cv::Vec3b centre = mixed.at<cv::Vec3b>(12, 16);
+    EXPECT_NEAR(centre[2], 0.8 * 127.5 + 0.2 * 220, 3);
+    EXPECT_NEAR(centre[1], 0.2 * 40, 3);
+    EXPECT_NEAR(centre[0], 0.8 * 127.5 + 0.2 * 30, 3);
+
+    const ErrorCase cases[] = {
+        {"a mixer without its second input",
+         {"--plugin", CHECK_MIXER_PATH, "{dir}/red.png", "--output", "{dir}/x.png"},
+         2,
+         {"Check fixture is a mixer: give its second input with --input2 PATH"}},
+        {"a source given an input",
+         {"--plugin", CHECK_SOURCE_PATH, "{dir}/red.png", "--output", "{dir}/x.png"},
+         2,
+         {"Check fixture is a source: it takes no input; leave out \"" + at("red.png") + "\""}},
+        {"an effect given a second input",
+         {"--demo", "--input2", "{dir}/blue.png", "--output", "{dir}/x.png"},
+         2,
+         {"--input2 is a mixer's second input; Skeinfly is an effect that takes one"}},
+        {"an unreadable second input",
+         {"--plugin", CHECK_MIXER_PATH, "{dir}/red.png", "--input2", "{dir}/missing.png", "--output", "{dir}/x.png"},
+         3,
+         {"missing.png"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = render(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        for (const auto& words : c.messageParts)
+            EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+    }
+}

@@ -1,20 +1,18 @@
-// What an effect could change in its host's context, read from the current
-// context: the FFGL default state (what a host is promised whenever a
-// plug-in returns) and, outside it, state that the host owns and must get
-// back exactly as it left it.
+// The whole state of the current context as skeinfly-check reads it
+// (WholeState: the FFGL default state from its one table, and everything
+// else a plug-in could change, which is the host's own), with the checks a
+// test makes of what a call handed back, as GoogleTest failures.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "WholeState.h"
 
 #include <string>
-#include <vector>
 
 class ContextState
 {
 public:
-    // Reads the current context. It changes the active texture unit to read
-    // each unit's bindings, and puts it back.
-    static ContextState read();
+    // Reads the current context; the host objects' own state counts too.
+    static ContextState read(const WholeState::HostObjects& objects = {});
 
     // Fails the test for each item of the default state not at FFGL's
     // default; after names the call, for the message.
@@ -25,16 +23,8 @@ public:
     // Both: what a call that draws hands back.
     void expectHandedBack(const ContextState& before, const std::string& after) const;
 
-    struct Item
-    {
-        std::string name;
-        std::vector<GLint> values;
-        // Part of the default state, which values must equal; empty for the
-        // host's own state.
-        std::vector<GLint> defaultValues;
-    };
-    const std::vector<Item>& items() const { return state; }
+    const WholeState& whole() const { return state; }
 
 private:
-    std::vector<Item> state;
+    WholeState state;
 };

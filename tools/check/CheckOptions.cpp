@@ -44,7 +44,7 @@ CommandLine::Outcome CheckOptions::parse(int argc, const char* const* argv, std:
     app.add_option("--row-journal", rowJournal)->group("");
     app.footer(rowList() + "\nExit codes: 0 no row failed (warnings allowed), 1 a row failed,\n"
                            "2 command line, or a module that cannot be loaded or checked at all.");
-    line.addManPage("check an FFGL plug-in against the habits of real hosts", "EXIT STATUS",
+    line.addManPage("check an FFGL plug-in against the habits of real hosts", "ROWS AND EXIT STATUS",
                     "skeinfly-render(1), skeinfly-live(1)");
 
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);

@@ -1,7 +1,7 @@
 // The errors a debug context reports through its message callback, kept only
-// while a call under test runs: a test host's own set-up (a hostile state
-// made on purpose, say) raises errors of its own, and only those raised
-// inside the calls under test count.
+// while a module's call runs: the checking host's own set-up (a hostile
+// state made on purpose, say) raises errors of its own, and only those
+// raised inside the module's calls count.
 #pragma once
 
 #include <epoxy/gl.h>

@@ -2,7 +2,7 @@
 // driver, while it lives: a pixel read into client memory, glFinish, a client
 // wait on a fence with a timeout, and a map or read of a pixel pack buffer
 // before a fence placed after the buffer's last write was seen signalled. It
-// also keeps the fences alive, so a test can see that none is left behind.
+// also keeps the fences alive, so a check can see that none is left behind.
 //
 // llvmpipe finishes all queued work on any read-back, so its wall times do
 // not show a wait that a GPU driver would make; these counts do.

@@ -28,7 +28,7 @@ inline void PrintTo(const HostileState& state, std::ostream* out)
 
 const std::vector<HostileState>& hostileStates();
 
-// What every host of these tests does once the effect has returned: puts
+// What the checking host does once the plug-in has returned: puts
 // everything any row leaves back to GL's initial values, with no object of
 // its own bound.
 void takeContextBack();

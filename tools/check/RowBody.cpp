@@ -11,7 +11,7 @@ int RowBody::run(const std::string& row, const std::string& modulePath, const st
                  const std::string& journalPath)
 {
     RowProcess::enterRow();
-    std::FILE* out = journalPath == "-" ? stdout : std::fopen(journalPath.c_str(), "w");
+    std::FILE* out = journalPath == "-" ? stdout : std::fopen(journalPath.c_str(), "wb");
     if (out == nullptr)
         return 71;
     RowJournal journal(out);

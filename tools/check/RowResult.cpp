@@ -78,6 +78,8 @@ RowResult RowResult::read(const std::string& row, const std::string& journal, co
     std::istringstream lines(journal);
     for (std::string line; std::getline(lines, line);)
     {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const auto space = line.find(' ');
         const std::string tag = line.substr(0, space);
         const std::string text = space == std::string::npos ? "" : line.substr(space + 1);

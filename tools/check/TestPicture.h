@@ -1,5 +1,5 @@
-// An RGBA8 picture that a test hands an effect as its input: tightly packed,
-// bottom row first, as GL takes it.
+// An RGBA8 picture that the checker or a test hands a plug-in as its input:
+// tightly packed, bottom row first, as GL takes it.
 #pragma once
 
 #include <array>

@@ -142,10 +142,11 @@ void render(const CheckedModule& checked, Layer& layer, Meeting* meeting, RowJou
     context.destroy();
 }
 
-// Values unlike the defaults: each number a good way along its range, each
-// option at its next element, each switch flipped; what the user set
-// (--set) stays.
-std::vector<std::pair<FFUInt32, float>> otherValues(const CheckedModule& checked)
+// A layer's values, sent every frame as hosts send them: every parameter
+// at its default, or (moved) unlike it: each number a good way along its
+// range, each option at its next element, each switch flipped. What the
+// user set (--set) stays.
+std::vector<std::pair<FFUInt32, float>> layerValues(const CheckedModule& checked, bool moved)
 {
     std::vector<std::pair<FFUInt32, float>> values = checked.settings();
     const auto userSet = [&](FFUInt32 index)
@@ -164,7 +165,9 @@ std::vector<std::pair<FFUInt32, float>> otherValues(const CheckedModule& checked
             !(span > 0.0f))
             continue;
         float value = p.defaultValue + 0.37f * span;
-        if (p.type == FF_TYPE_BOOLEAN)
+        if (!moved)
+            value = p.defaultValue;
+        else if (p.type == FF_TYPE_BOOLEAN)
             value = p.defaultValue > 0.5f ? 0.0f : 1.0f;
         else if (p.type == FF_TYPE_OPTION && !p.elements.empty())
         {
@@ -183,14 +186,49 @@ std::vector<std::pair<FFUInt32, float>> otherValues(const CheckedModule& checked
 
 std::string ThreadsRow::what() const
 {
-    return "two instances on two threads with a context each, drawing at once with different values and inputs: "
-           "no crash, no GL error, each picture as when drawn alone";
+    return "parameters from a thread without a context; two instances on two threads with a context each, drawing "
+           "at once with different values and inputs: no crash, no GL error, each picture as when drawn alone";
 }
 
 void ThreadsRow::run(CheckedModule& checked, RowJournal& journal) const
 {
-    Layer first{"layer 1", checked.settings(), 0, false, {}, {}};
-    Layer second{"layer 2", otherValues(checked), 1, false, {}, {}};
+    // A user interface's thread, which has no GL context, between frames.
+    {
+        const LoadedModule& module = checked.module();
+        FrameStage stage(checked, width, height);
+        const FFInstanceID instance = checked.instantiate(width, height);
+        const std::vector<std::pair<FFUInt32, float>> moved = layerValues(checked, true),
+                                                      plain = layerValues(checked, false);
+        for (int f = 0; instance != nullptr && f < frames; ++f)
+        {
+            journal.step("frame " + std::to_string(f + 1) + " between parameters from a thread without a context");
+            stage.frame(instance);
+            for (const auto& error : stage.takeErrors())
+                journal.fail("code 17 between parameters from a thread without a context raised " + error);
+            std::vector<std::string> misread;
+            std::thread(
+                [&]
+                {
+                    for (const auto& [index, value] : f % 2 == 0 ? moved : plain)
+                    {
+                        module.setParameter(instance, index, value);
+                        if (module.getParameter(instance, index) != value)
+                            misread.push_back("parameter " + std::to_string(index) + ", set to " +
+                                              std::to_string(value) + " from a thread without a context, reads back " +
+                                              std::to_string(module.getParameter(instance, index)));
+                    }
+                })
+                .join();
+            for (const auto& finding : misread)
+                journal.fail(finding);
+        }
+        stage.prepare();
+        if (instance != nullptr)
+            module.deinstantiate(instance);
+    }
+
+    Layer first{"layer 1", layerValues(checked, false), 0, false, {}, {}};
+    Layer second{"layer 2", layerValues(checked, true), 1, false, {}, {}};
     Layer firstAgain = first, secondAgain = second;
 
     // Alone, one after the other, each on a thread of its own, twice: a
@@ -240,7 +278,8 @@ void ThreadsRow::run(CheckedModule& checked, RowJournal& journal) const
         journal.note(std::string(compared == 0 ? "the pictures were" : "one layer's picture was") +
                      " not compared: two runs of the same layer draw differently (--set values that make frames "
                      "repeat let them be)");
-    journal.summary("two layers of " + std::to_string(frames) +
+    journal.summary("parameters from a thread without a context between frames; two layers of " +
+                    std::to_string(frames) +
                     " frames at once on two threads with a context "
                     "each: no crash, no GL error" +
                     std::string(compared == 2 ? ", each picture as drawn alone" : ""));

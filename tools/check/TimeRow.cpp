@@ -75,6 +75,6 @@ void TimeRow::run(CheckedModule& checked, RowJournal& journal) const
     }
     if (!readsTime)
         journal.note("the module does not read the host's time (capability 5), so none was sent");
-    journal.summary(std::to_string(tried) + " kinds of host time over " + std::to_string(frames) +
-                    " frames each: no crash, no GL error, every frame drawn");
+    journal.summary(std::to_string(tried) + (tried == 1 ? " kind" : " kinds") + " of host time over " +
+                    std::to_string(frames) + " frames each: no crash, no GL error, every frame drawn");
 }

@@ -18,25 +18,6 @@ std::string number(float value)
     return text;
 }
 
-// Values a host can send that lie outside any range, named for the report.
-struct BrokenValue
-{
-    const char* name;
-    float (*value)(const LoadedModule::Parameter& p);
-};
-
-// clang-format off
-const BrokenValue brokenValues[] = {
-    {"NaN",                  [](const LoadedModule::Parameter&) { return std::numeric_limits<float>::quiet_NaN(); }},
-    {"+infinity",            [](const LoadedModule::Parameter&) { return std::numeric_limits<float>::infinity(); }},
-    {"-infinity",            [](const LoadedModule::Parameter&) { return -std::numeric_limits<float>::infinity(); }},
-    {"below the range",      [](const LoadedModule::Parameter& p) { return p.minimum - (p.maximum - p.minimum); }},
-    {"above the range",      [](const LoadedModule::Parameter& p) { return p.maximum + (p.maximum - p.minimum); }},
-    {"1e30",                 [](const LoadedModule::Parameter&) { return 1e30f; }},
-    {"-1e30",                [](const LoadedModule::Parameter&) { return -1e30f; }},
-};
-// clang-format on
-
 // Values inside the range a host sends: the ends, the middle, the default
 // and an option's element values.
 std::vector<float> valuesInside(const LoadedModule::Parameter& p)
@@ -65,6 +46,23 @@ bool numeric(const LoadedModule::Parameter& p)
            std::isfinite(p.maximum) && p.minimum < p.maximum;
 }
 } // namespace
+
+const std::vector<ValuesRow::BrokenValue>& ValuesRow::brokenValues()
+{
+    using P = LoadedModule::Parameter;
+    // clang-format off
+    static const std::vector<BrokenValue> values = {
+        {"NaN",             [](const P&) { return std::numeric_limits<float>::quiet_NaN(); }},
+        {"+infinity",       [](const P&) { return std::numeric_limits<float>::infinity(); }},
+        {"-infinity",       [](const P&) { return -std::numeric_limits<float>::infinity(); }},
+        {"below the range", [](const P& p) { return p.minimum - (p.maximum - p.minimum); }},
+        {"above the range", [](const P& p) { return p.maximum + (p.maximum - p.minimum); }},
+        {"1e30",            [](const P&) { return 1e30f; }},
+        {"-1e30",           [](const P&) { return -1e30f; }},
+    };
+    // clang-format on
+    return values;
+}
 
 std::string ValuesRow::what() const
 {
@@ -101,7 +99,7 @@ void ValuesRow::run(CheckedModule& checked, RowJournal& journal) const
             if (!(std::fabs(back - value) <= 1e-6f * (p->maximum - p->minimum)))
                 journal.fail(named + ": set to " + number(value) + ", it reads back " + number(back));
         }
-        for (const auto& broken : brokenValues)
+        for (const auto& broken : brokenValues())
         {
             const float value = broken.value(*p);
             journal.step(named + " set to " + broken.name);
@@ -127,7 +125,7 @@ void ValuesRow::run(CheckedModule& checked, RowJournal& journal) const
         for (const auto& error : stage.takeErrors())
             journal.fail("code 17 with " + with + " raised " + error);
     };
-    for (const auto& broken : brokenValues)
+    for (const auto& broken : brokenValues())
     {
         for (const auto* p : numbers)
             module.setParameter(instance, p->index, broken.value(*p));
@@ -145,6 +143,6 @@ void ValuesRow::run(CheckedModule& checked, RowJournal& journal) const
     journal.step("code 19 (deinstantiate GL)");
     module.deinstantiate(instance);
     journal.summary(std::to_string(roundTrips) + " values read back as set; " + std::to_string(numbers.size()) +
-                    " parameters held inside their ranges against " + std::to_string(std::size(brokenValues)) +
+                    " parameters held inside their ranges against " + std::to_string(brokenValues().size()) +
                     " broken values; " + std::to_string(frames) + " frames with them");
 }

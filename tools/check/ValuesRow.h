@@ -6,6 +6,9 @@
 #pragma once
 
 #include "CheckRow.h"
+#include "LoadedModule.h"
+
+#include <vector>
 
 class ValuesRow : public CheckRow
 {
@@ -13,4 +16,13 @@ public:
     std::string name() const override { return "values"; }
     std::string what() const override;
     void run(CheckedModule& module, RowJournal& journal) const override;
+
+    // Values a host can send that lie outside any range, named for the
+    // report: NaN, infinities, values past either end, huge ones.
+    struct BrokenValue
+    {
+        const char* name;
+        float (*value)(const LoadedModule::Parameter& parameter);
+    };
+    static const std::vector<BrokenValue>& brokenValues();
 };

@@ -186,7 +186,7 @@ std::vector<Reader> contextReaders()
     const auto drawBuffers = static_cast<GLuint>(std::min(integer(GL_MAX_DRAW_BUFFERS), 16));
     if (drawBuffers > 1)
     {
-        const std::string range = " on draw buffers 1 to " + std::to_string(drawBuffers - 1);
+        const std::string range = " of draw buffers 1 to " + std::to_string(drawBuffers - 1);
         r.push_back({"blending" + range, S::flag,
                      [drawBuffers]
                      {
@@ -608,7 +608,9 @@ std::vector<WholeState::Finding> WholeState::handBackFindings(const WholeState& 
         {
             if (now.values == now.defaults || (!draws && now.values == was.values))
                 continue;
-            const bool onOff = now.shown == Shown::flag && now.values.size() == 1;
+            // "left blending on", "left blending of draw buffers 1 to 7 on
+            // (all 7)", "left the viewport at 0, 0, 64, 48".
+            const bool onOff = now.shown == Shown::flag;
             findings.push_back({now.name, call + " left " + now.name + (onOff ? " " : " at ") +
                                               shown(now.shown, now.values) + "; FFGL's default is " +
                                               shown(now.shown, now.defaults)});

@@ -8,12 +8,17 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
                                     std::string& error)
 {
     CommandLine line("skeinfly-render",
-                     "Renders an FFGL 2.1 effect module headlessly over a picture, a video, a numbered image\n"
-                     "sequence or a built-in demo picture, driving it through plugMain as a host does.");
+                     "Renders an FFGL 2.1 module headlessly, driving it through plugMain as a host does: an effect\n"
+                     "over a picture, a video, a numbered image sequence or a built-in demo picture, a mixer over\n"
+                     "two of them (--input2), a source over none.");
     CLI::App& app = line.app();
 
     app.add_option("input,--input", inputPath,
                    "a picture, a video, or a numbered sequence such as frames/img_%04d.png or frames/img_####.png")
+        ->type_name("PATH");
+    app.add_option("--input2", secondInputPath,
+                   "a mixer's second input, of the same kinds (the first is the input or --demo); a source takes "
+                   "no input at all, and renders --frames frames of --size (default 1 of 1280x720)")
         ->type_name("PATH");
     line.addDemo(demo, "a built-in picture of shapes and lettering (1280x720 unless --size)");
     app.add_flag("--pot", powerOfTwo,

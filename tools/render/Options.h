@@ -21,7 +21,8 @@ public:
     bool quiet = false;
     std::string pluginPath;
     std::string inputPath;
-    int width = 0; // 0: the input's size
+    std::string secondInputPath; // a mixer's second input
+    int width = 0;               // 0: the input's size
     int height = 0;
     int frames = 0;                  // 0: the input's frame count (a still picture: 1, or the sound's length)
     double fps = 0.0;                // 0: the input video's rate, else 30

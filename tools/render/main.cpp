@@ -82,7 +82,7 @@ int run(int argc, const char* const* argv)
                                      "(--bpm still hands the effect a tempo)");
 
     HostedModule host;
-    if (!host.open(pluginPath, error))
+    if (!host.open(pluginPath, error, HostedModule::Kinds::effectsSourcesMixers))
         return fail(ExitCode::module, error);
     if (options.list)
     {
@@ -99,26 +99,53 @@ int run(int argc, const char* const* argv)
         return ExitCode::ok;
     }
 
+    // As many inputs as the plug-in takes: none for a source (which then
+    // renders as a still input would), a second one for a mixer.
+    const int inputs = host.inputs();
+    if (inputs == 0 && (options.demo || !options.inputPath.empty()))
+        return fail(ExitCode::usage, host.name() + " is a source: it takes no input; leave out " +
+                                         (options.demo ? std::string("--demo") : "\"" + options.inputPath + "\""));
+    if (inputs < 2 && !options.secondInputPath.empty())
+        return fail(ExitCode::usage, "--input2 is a mixer's second input; " + host.name() +
+                                         (inputs == 0 ? " is a " : " is an ") + host.kind() + " that takes " +
+                                         (inputs == 0 ? "none" : "one"));
     InputSource input;
-    if (options.demo)
-        input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
-    else if (options.inputPath.empty())
-        return fail(ExitCode::usage, "no input: give a picture, a video, a numbered sequence or --demo (see --help)");
-    else if (!input.open(options.inputPath, error))
+    InputSource secondInput;
+    if (inputs > 0)
+    {
+        if (options.demo)
+            input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
+        else if (options.inputPath.empty())
+            return fail(ExitCode::usage,
+                        "no input: give a picture, a video, a numbered sequence or --demo (see --help)");
+        else if (!input.open(options.inputPath, error))
+            return fail(ExitCode::input, error);
+    }
+    if (inputs == 2 && options.secondInputPath.empty())
+        return fail(ExitCode::usage, host.name() + " is a mixer: give its second input with --input2 PATH");
+    if (inputs == 2 && !secondInput.open(options.secondInputPath, error))
         return fail(ExitCode::input, error);
+    // A source draws at the size asked for, by default the demo picture's.
+    const cv::Size sourceSize(1280, 720);
 
     SoundTrack sound;
     if (!options.audioPath.empty() && !sound.load(options.audioPath, error))
         return fail(ExitCode::input, error);
 
-    const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
-    const double fps = options.fps > 0.0 ? options.fps : (input.rate() > 0.0 ? input.rate() : 30.0);
+    const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height)
+                                : inputs == 0     ? sourceSize
+                                                  : input.size();
+    // A mixer's inputs each loop; the render lasts as long as the longer,
+    // at the first video's rate.
+    const double inputRate = input.rate() > 0.0 ? input.rate() : secondInput.rate();
+    const int inputFrames = std::max(input.frameCount(), secondInput.frameCount());
+    const double fps = options.fps > 0.0 ? options.fps : (inputRate > 0.0 ? inputRate : 30.0);
     // A still picture lasts as long as the music played to it (a frame
     // begun before the sound ends counts).
     const int frames = options.frames > 0 ? options.frames
-                       : input.still() && sound.loaded()
+                       : input.still() && secondInput.still() && sound.loaded()
                            ? std::max(1, static_cast<int>(std::ceil(sound.seconds() * fps - 1e-6)))
-                           : input.frameCount();
+                           : inputFrames;
 
     // The host's audio analysis, made before the first frame: nothing in it
     // depends on how fast the frames are drawn.
@@ -141,7 +168,8 @@ int run(int argc, const char* const* argv)
         return fail(ExitCode::usage, error);
     SkeinflyProfile skeinfly;
     skeinfly.attach(host.identifier(), host.parameters());
-    if (skeinfly.applyMovingInputDefault(plan, !input.still()) && !options.quiet)
+    const bool still = input.still() && secondInput.still();
+    if (skeinfly.applyMovingInputDefault(plan, !still) && !options.quiet)
         std::cerr << "skeinfly-render: " << SkeinflyProfile::autoUpdateNotice << "\n";
     const int prerollFrames = static_cast<int>(std::lround(options.prerollFor(frames) * fps));
     if (!sink.open(outputSize, fps, frames, error))
@@ -160,9 +188,13 @@ int run(int argc, const char* const* argv)
     case EffectInstance::Start::refused:
         return fail(ExitCode::module, error);
     }
+    const std::string inputText = inputs == 0   ? std::string("none (a source)")
+                                  : inputs == 1 ? input.describe()
+                                                : input.describe() + " and " + secondInput.describe();
     if (!options.quiet)
         std::cerr << host.name() << " on " << context.description() << "\n"
-                  << "input: " << input.describe() << ", texture " << sizeText(effect.hardwareSize()) << "; output "
+                  << (inputs == 2 ? "inputs: " : "input: ") << inputText
+                  << (inputs > 0 ? ", texture " + sizeText(effect.hardwareSize()) : std::string()) << "; output "
                   << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps"
                   << (prerollFrames > 0 ? " after " + std::to_string(prerollFrames) + " frames of pre-roll" : "")
                   << "\n";
@@ -179,9 +211,15 @@ int run(int argc, const char* const* argv)
     AudioFrame audio;
 
     cv::Mat picture;
-    if (!input.frame(0, picture, error))
+    cv::Mat secondPicture;
+    if (inputs > 0 && !input.frame(0, picture, error))
         return fail(ExitCode::input, error);
-    effect.upload(picture);
+    if (inputs == 2 && !secondInput.frame(0, secondPicture, error))
+        return fail(ExitCode::input, error);
+    if (inputs > 0)
+        effect.upload(picture);
+    if (inputs == 2)
+        effect.upload(1, secondPicture);
     // The pre-roll runs on the first frame's picture with the first frame's
     // values; host time starts with it, so the written frames continue it.
     for (int frame = 0; frame < prerollFrames; ++frame)
@@ -197,9 +235,9 @@ int run(int argc, const char* const* argv)
     int captures = 0;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (frame > 0 && !input.still())
+        if (frame > 0 && !still)
         {
-            if (!input.frame(frame, picture, error))
+            if (!input.frame(frame, picture, error) || (inputs == 2 && !secondInput.frame(frame, secondPicture, error)))
             {
                 // What was rendered so far is kept: the outputs are closed
                 // properly before the program stops.
@@ -208,6 +246,8 @@ int run(int argc, const char* const* argv)
                 return fail(ExitCode::input, error);
             }
             effect.upload(picture);
+            if (inputs == 2)
+                effect.upload(1, secondPicture);
         }
         const double seconds = frame / fps;
         sound.spectrum(seconds, audio.spectrum);
