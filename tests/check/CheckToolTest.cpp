@@ -196,6 +196,30 @@ TEST_F(CheckTool, CorrectPlugInsPassEveryRow)
     }
 }
 
+// A frame that draws no pixel is caught by every row that looks at the
+// host's framebuffer after a frame; the hostile row compares it with its own
+// (empty) picture under the default state, and passes.
+TEST_F(CheckTool, AFrameThatDrawsNothingFailsTheRowsThatLookAtThePicture)
+{
+    const Report r = report(fixture("CheckFixture_NoDraw"));
+    EXPECT_EQ(r.exitCode, 1) << r.text;
+    const std::map<std::string, std::string> evidence = {
+        {"frames", "code 17 left the host's framebuffer untouched (every pixel still the host's colour) in 6 of 6"},
+        {"inputs", "left the host's framebuffer untouched with good inputs"},
+        {"time", "left the host's framebuffer untouched in 30 of 30 frames"},
+        {"resize", "a frame at 96 x 72 drew nothing"},
+    };
+    for (const auto& [row, verdict] : r.verdicts)
+    {
+        const auto expected = evidence.find(row);
+        EXPECT_EQ(verdict == "fail", expected != evidence.end()) << row << ": " << verdict << "\n" << r.text;
+        if (expected != evidence.end())
+        {
+            EXPECT_NE(failuresOf(r, row).find(expected->second), std::string::npos) << failuresOf(r, row);
+        }
+    }
+}
+
 TEST_F(CheckTool, TheTextReportHasALinePerRowAndTheCount)
 {
     const ProgramRun run = check({fixture("CheckFixture_Blending"), "--row", "identity", "--row", "frames"});
