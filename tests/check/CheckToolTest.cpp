@@ -18,7 +18,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -295,17 +294,6 @@ TEST_F(CheckTool, RefusesWhatItCannotCheck)
 
 namespace
 {
-// The Wine program on the PATH (the subprocess is started by its full path).
-std::string wineProgram()
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && access((fs::path(folder) / "wine").c_str(), X_OK) == 0)
-            return (fs::path(folder) / "wine").string();
-    return {};
-}
-
 // The Windows checker under Wine on the Windows build's DLL and fixtures,
 // which lie beside it as the Windows build makes them. Runs only when
 // SKEINFLY_WINDOWS_CHECK names skeinfly-check.exe (scripts/test-windows.sh
@@ -319,7 +307,7 @@ protected:
         if (exe == nullptr || *exe == '\0')
             GTEST_SKIP() << "SKEINFLY_WINDOWS_CHECK is not set (scripts/test-windows.sh sets it)";
         windowsCheck = exe;
-        wine = wineProgram();
+        wine = ProgramRun::onPath("wine");
         if (wine.empty())
             GTEST_SKIP() << "no wine on the PATH";
         CheckTool::SetUp();

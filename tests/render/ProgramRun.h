@@ -22,6 +22,10 @@ public:
     // that quits cleanly on it), and ends it (SIGKILL) if it has not within
     // seconds; then as wait().
     const ProgramRun& stop(int signal, int seconds);
+    // The full path of an executable named name in a folder of the PATH,
+    // empty when there is none: a run starts its program by path, not
+    // through a shell's search.
+    static std::string onPath(const std::string& name);
 
     int exitCode = -1;
     std::string out;

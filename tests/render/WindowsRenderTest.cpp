@@ -16,24 +16,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-// The Wine program on the PATH (the subprocess is started by its full path).
-std::string wineProgram()
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && access((fs::path(folder) / "wine").c_str(), X_OK) == 0)
-            return (fs::path(folder) / "wine").string();
-    return {};
-}
-
 class WindowsRender : public ::testing::Test
 {
 protected:
@@ -43,7 +30,7 @@ protected:
         if (exe == nullptr || *exe == '\0')
             GTEST_SKIP() << "SKEINFLY_WINDOWS_RENDER is not set (scripts/test-windows.sh sets it)";
         windowsRender = exe;
-        wine = wineProgram();
+        wine = ProgramRun::onPath("wine");
         if (wine.empty())
             GTEST_SKIP() << "no wine on the PATH";
         folder = fs::temp_directory_path() / ("skeinfly-windows-" + std::to_string(getpid()));
