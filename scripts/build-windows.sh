@@ -20,4 +20,4 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   "${launcher[@]}" "$@" >build-windows.configure.log 2>&1 ||
   { cat build-windows.configure.log; exit 1; }
 cmake --build build-windows -j"$(nproc)"
-echo "built build-windows/Skeinfly_FFGL21.dll and build-windows/skeinfly-render.exe"
+echo "built build-windows/Skeinfly_FFGL21.dll, skeinfly-render.exe and skeinfly-check.exe"

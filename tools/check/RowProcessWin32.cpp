@@ -86,14 +86,27 @@ RowProcess::Ending RowProcess::run(const std::function<int()>&, const std::vecto
     startup.hStdError = log;
     PROCESS_INFORMATION process{};
     std::fflush(nullptr);
-    const auto begin = std::chrono::steady_clock::now();
-    const BOOL started = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                                        nullptr, &startup, &process);
+    auto begin = std::chrono::steady_clock::now();
+    // Starting a process can fail for a passing reason (a busy system, or
+    // Wine's server answering ERROR_INTERNAL_ERROR); the row has not begun
+    // then, so starting it again is safe, and a row must not fail for it.
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt)
+    {
+        if (attempt > 0)
+            Sleep(250);
+        begin = std::chrono::steady_clock::now();
+        started = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &startup, &process);
+        if (!started)
+            startError = GetLastError();
+    }
     if (log != INVALID_HANDLE_VALUE)
         CloseHandle(log);
     if (!started)
     {
-        ending.cause = "CreateProcess failed (error " + std::to_string(GetLastError()) + ")";
+        ending.cause = "CreateProcess failed (error " + std::to_string(startError) + ", 3 attempts)";
         return ending;
     }
     CloseHandle(process.hThread);
