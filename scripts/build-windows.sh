@@ -3,6 +3,7 @@
 #   build-windows/Skeinfly_FFGL21.dll   the plug-in (exports plugMain alone,
 #                                       needs only Windows' own DLLs)
 #   build-windows/skeinfly-render.exe   the headless renderer
+#   build-windows/skeinfly-check.exe    the FFGL plug-in checker
 # The first run installs the cross tools and builds the dependencies from
 # Debian's source packages into a cache outside the clone (see
 # scripts/windows-deps.sh); later runs reuse it.
