@@ -35,14 +35,13 @@ bool HostedModule::open(const std::string& path, std::string& error, Kinds kinds
                           (kinds == Kinds::effects ? "effects (one input)"
                                                    : "effects, sources and mixers (one, no or two inputs)"),
                       error);
-    inputCount = pluginType == FF_SOURCE ? 0 : pluginType == FF_MIXER ? 2 : 1;
     if (plugin.initialise() == FF_FAIL)
         return refuse(" refused to initialise (code 34 answered failure)", error);
     initialised = true;
     const FFUInt32 minimumInputs = plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES);
-    if (minimumInputs != FF_FAIL && static_cast<int>(minimumInputs) > inputCount)
+    if (minimumInputs != FF_FAIL && static_cast<int>(minimumInputs) > inputs())
         return refuse(" needs " + std::to_string(minimumInputs) + " inputs; a host gives its kind " +
-                          std::to_string(inputCount),
+                          std::to_string(inputs()),
                       error);
     timeUsed = plugin.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
     parameterTable = plugin.parameters();
@@ -59,9 +58,13 @@ void HostedModule::close()
     }
     initialised = false;
     timeUsed = false;
-    inputCount = 1;
     pluginType = FF_EFFECT;
     parameterTable.clear();
+}
+
+int HostedModule::inputs() const
+{
+    return pluginType == FF_SOURCE ? 0 : pluginType == FF_MIXER ? 2 : 1;
 }
 
 std::string HostedModule::kind() const

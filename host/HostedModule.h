@@ -45,7 +45,7 @@ public:
     bool usesTime() const { return timeUsed; }
     // The inputs a frame hands it: none for a source, one for an effect, two
     // for a mixer.
-    int inputs() const { return inputCount; }
+    int inputs() const;
     // "effect", "source" or "mixer".
     std::string kind() const;
 
@@ -57,6 +57,5 @@ private:
     std::vector<LoadedModule::Parameter> parameterTable;
     bool initialised = false;
     bool timeUsed = false;
-    int inputCount = 1;
     FFUInt32 pluginType = FF_EFFECT;
 };

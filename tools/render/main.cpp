@@ -20,6 +20,7 @@
 #include "SoundTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +110,16 @@ int run(int argc, const char* const* argv)
         return fail(ExitCode::usage, "--input2 is a mixer's second input; " + host.name() +
                                          (inputs == 0 ? " is a " : " is an ") + host.kind() + " that takes " +
                                          (inputs == 0 ? "none" : "one"));
-    InputSource input;
-    InputSource secondInput;
+    // The demo picture's size, and a source's, unless --size gives one.
+    const cv::Size defaultSize(1280, 720);
+    std::array<InputSource, 2> sources;
+    InputSource& input = sources[0];
+    InputSource& secondInput = sources[1];
     if (inputs > 0)
     {
         if (options.demo)
-            input.openDemo(options.width > 0 ? options.width : 1280, options.height > 0 ? options.height : 720);
+            input.openDemo(options.width > 0 ? options.width : defaultSize.width,
+                           options.height > 0 ? options.height : defaultSize.height);
         else if (options.inputPath.empty())
             return fail(ExitCode::usage,
                         "no input: give a picture, a video, a numbered sequence or --demo (see --help)");
@@ -125,15 +130,13 @@ int run(int argc, const char* const* argv)
         return fail(ExitCode::usage, host.name() + " is a mixer: give its second input with --input2 PATH");
     if (inputs == 2 && !secondInput.open(options.secondInputPath, error))
         return fail(ExitCode::input, error);
-    // A source draws at the size asked for, by default the demo picture's.
-    const cv::Size sourceSize(1280, 720);
 
     SoundTrack sound;
     if (!options.audioPath.empty() && !sound.load(options.audioPath, error))
         return fail(ExitCode::input, error);
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height)
-                                : inputs == 0     ? sourceSize
+                                : inputs == 0     ? defaultSize
                                                   : input.size();
     // A mixer's inputs each loop; the render lasts as long as the longer,
     // at the first video's rate.
@@ -210,16 +213,19 @@ int run(int argc, const char* const* argv)
     const bool hearing = sound.loaded() || beat.running();
     AudioFrame audio;
 
-    cv::Mat picture;
-    cv::Mat secondPicture;
-    if (inputs > 0 && !input.frame(0, picture, error))
-        return fail(ExitCode::input, error);
-    if (inputs == 2 && !secondInput.frame(0, secondPicture, error))
-        return fail(ExitCode::input, error);
-    if (inputs > 0)
-        effect.upload(picture);
-    if (inputs == 2)
-        effect.upload(1, secondPicture);
+    // Input k's picture of a frame into its texture.
+    std::array<cv::Mat, 2> pictures;
+    const auto feed = [&](int k, int frame)
+    {
+        const auto slot = static_cast<std::size_t>(k);
+        if (!sources[slot].frame(frame, pictures[slot], error))
+            return false;
+        effect.upload(k, pictures[slot]);
+        return true;
+    };
+    for (int k = 0; k < inputs; ++k)
+        if (!feed(k, 0))
+            return fail(ExitCode::input, error);
     // The pre-roll runs on the first frame's picture with the first frame's
     // values; host time starts with it, so the written frames continue it.
     for (int frame = 0; frame < prerollFrames; ++frame)
@@ -235,9 +241,11 @@ int run(int argc, const char* const* argv)
     int captures = 0;
     for (int frame = 0; frame < frames; ++frame)
     {
-        if (frame > 0 && !still)
+        // A still input stays in its texture; a moving one gets its next
+        // picture.
+        for (int k = 0; frame > 0 && k < inputs; ++k)
         {
-            if (!input.frame(frame, picture, error) || (inputs == 2 && !secondInput.frame(frame, secondPicture, error)))
+            if (!sources[static_cast<std::size_t>(k)].still() && !feed(k, frame))
             {
                 // What was rendered so far is kept: the outputs are closed
                 // properly before the program stops.
@@ -245,9 +253,6 @@ int run(int argc, const char* const* argv)
                 sink.finish(closing);
                 return fail(ExitCode::input, error);
             }
-            effect.upload(picture);
-            if (inputs == 2)
-                effect.upload(1, secondPicture);
         }
         const double seconds = frame / fps;
         sound.spectrum(seconds, audio.spectrum);
