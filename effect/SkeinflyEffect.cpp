@@ -96,7 +96,7 @@ void SkeinflyEffect::SetBeatInfo(float bpm, float barPhase)
 
 void SkeinflyEffect::hearSpectrum()
 {
-    std::array<float, SpectrumLevels::bands> magnitudes{};
+    std::array<float, AudioBandLevels::bands> magnitudes{};
     if (const auto* info = FindParamInfo(skeinflyparameters::idOf(SkeinflyParameter::audioSpectrum)))
         for (std::size_t k = 0; k < magnitudes.size() && k < info->elements.size(); ++k)
             magnitudes[k] = info->elements[k].value;

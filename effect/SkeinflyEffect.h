@@ -2,6 +2,7 @@
 // paths and a swarm of particles flies along them over the picture.
 #pragma once
 
+#include "AudioBandLevels.h"
 #include "BeatFollower.h"
 #include "EffectBase.h"
 #include "MotionValues.h"
@@ -10,7 +11,6 @@
 #include "ParticleSwarm.h"
 #include "SamplePass.h"
 #include "SkeinflyParameters.h"
-#include "SpectrumLevels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -108,7 +108,7 @@ private:
     bool tracedSingleShape = false;
     MotionValues motion;
     BeatFollower beatFollower;
-    SpectrumLevels spectrumLevels;
+    AudioBandLevels spectrumLevels;
     // "Beat pulse" times the beat's pulse, for this frame's particles.
     float pulseNow = 0.0f;
     bool lastSingleShape = false;

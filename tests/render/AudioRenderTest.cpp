@@ -1,9 +1,9 @@
 // skeinfly-render with sound: what it hands an effect through plugMain each
 // frame (the codes a VJ host sends, in a host's order, written down by a
 // test module) and the sound it puts beside the picture.
+#include "AudioBandAnalyser.h"
 #include "RenderToolFixture.h"
 #include "SoundFile.h"
-#include "SpectrumAnalyser.h"
 #include "TestSound.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -87,7 +87,7 @@ TEST_F(AudioRenderTest, EachFrameHandsTheEffectItsSpectrumAndBeatAsAVJHostDoes)
                                    cases[i].elements == 64 ? PASSTHROUGH_AUDIO_PATH : PASSTHROUGH_AUDIO16_PATH,
                                    "calls" + std::to_string(i)));
 
-    SpectrumAnalyser analyser(44100);
+    AudioBandAnalyser analyser(44100);
     int toneBand = 0;
     while (analyser.edge(toneBand + 1) < 1000.0)
         ++toneBand;

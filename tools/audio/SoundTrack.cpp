@@ -1,9 +1,9 @@
 #include "SoundTrack.h"
 
+#include "AudioBandAnalyser.h"
 #include "BeatTracker.h"
 #include "SoundFile.h"
 #include "SoundMuxer.h"
-#include "SpectrumAnalyser.h"
 
 extern "C"
 {
@@ -15,7 +15,7 @@ const bool SoundTrack::available = true;
 struct SoundTrack::Parts
 {
     SoundFile file;
-    std::unique_ptr<SpectrumAnalyser> analyser;
+    std::unique_ptr<AudioBandAnalyser> analyser;
 };
 
 SoundTrack::SoundTrack() : parts(std::make_unique<Parts>()) {}
@@ -29,7 +29,7 @@ bool SoundTrack::load(const std::string& path, std::string& error)
     av_log_set_level(AV_LOG_QUIET);
     if (!parts->file.load(path, error))
         return false;
-    parts->analyser = std::make_unique<SpectrumAnalyser>(parts->file.rate());
+    parts->analyser = std::make_unique<AudioBandAnalyser>(parts->file.rate());
     return true;
 }
 

@@ -31,7 +31,7 @@ public:
 
     // The beats in seconds; empty when the sound has none to follow.
     std::vector<double> beats() const;
-    // The spectrum at that moment (SpectrumAnalyser's 64 bands).
+    // The spectrum at that moment (AudioBandAnalyser's 64 bands).
     void spectrum(double seconds, std::vector<float>& bands);
     // The sound from time 0, cut to seconds, into the video at path.
     bool addTo(const std::string& video, double seconds, std::string& error) const;

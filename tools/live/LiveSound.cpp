@@ -30,7 +30,7 @@ void LiveSound::start(std::string& notice)
 {
     started = std::chrono::steady_clock::now();
     if (rate() > 0)
-        analyser = std::make_unique<SpectrumAnalyser>(rate());
+        analyser = std::make_unique<AudioBandAnalyser>(rate());
     std::string error;
     if (file.loaded())
     {

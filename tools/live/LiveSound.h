@@ -7,12 +7,12 @@
 // the panel shows the level, the tempo and a tap button.
 #pragma once
 
+#include "AudioBandAnalyser.h"
 #include "AudioFrame.h"
 #include "BeatClock.h"
 #include "SoundInput.h"
 #include "SoundOutput.h"
 #include "SoundTrack.h"
-#include "SpectrumAnalyser.h"
 #include "TapTempo.h"
 
 #include <chrono>
@@ -61,7 +61,7 @@ private:
     SoundInput input;
     bool playing = false;
     bool hearing = false;
-    std::unique_ptr<SpectrumAnalyser> analyser;
+    std::unique_ptr<AudioBandAnalyser> analyser;
     std::vector<float> window;
     BeatClock beat;
     TapTempo taps;

@@ -1,6 +1,6 @@
 // The spectrum as the particles show it: gain, limits, smoothing, and what
 // becomes of values no magnitude can be.
-#include "SpectrumLevels.h"
+#include "AudioBandLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@ namespace
 constexpr float noNumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinite = std::numeric_limits<float>::infinity();
 
-std::array<float, SpectrumLevels::bands> flat(float value)
+std::array<float, AudioBandLevels::bands> flat(float value)
 {
-    std::array<float, SpectrumLevels::bands> magnitudes;
+    std::array<float, AudioBandLevels::bands> magnitudes;
     magnitudes.fill(value);
     return magnitudes;
 }
 } // namespace
 
-TEST(SpectrumLevels, GainSpansFourOrdersAroundOne)
+TEST(AudioBandLevels, GainSpansFourOrdersAroundOne)
 {
     struct Case
     {
@@ -28,11 +28,11 @@ TEST(SpectrumLevels, GainSpansFourOrdersAroundOne)
     };
     for (const Case c : {Case{0.0f, 0.01f}, Case{0.25f, 0.1f}, Case{0.5f, 1.0f}, Case{0.75f, 10.0f}, Case{1.0f, 100.0f},
                          Case{-3.0f, 0.01f}, Case{7.0f, 100.0f}, Case{noNumber, 1.0f}})
-        EXPECT_NEAR(SpectrumLevels::gainFactor(c.gain), c.factor, c.factor * 1e-5f) << c.gain;
-    EXPECT_EQ(SpectrumLevels::gainFactor(0.5f), 1.0f) << "the default leaves magnitudes as they are";
+        EXPECT_NEAR(AudioBandLevels::gainFactor(c.gain), c.factor, c.factor * 1e-5f) << c.gain;
+    EXPECT_EQ(AudioBandLevels::gainFactor(0.5f), 1.0f) << "the default leaves magnitudes as they are";
 }
 
-TEST(SpectrumLevels, EachBandIsAMagnitudeTimesTheGainWithin0And1)
+TEST(AudioBandLevels, EachBandIsAMagnitudeTimesTheGainWithin0And1)
 {
     struct Case
     {
@@ -53,14 +53,14 @@ TEST(SpectrumLevels, EachBandIsAMagnitudeTimesTheGainWithin0And1)
     };
     for (const auto& c : cases)
     {
-        SpectrumLevels levels;
+        AudioBandLevels levels;
         levels.update(flat(c.magnitude), c.gain, 0.0f);
         for (const float level : levels.levels())
             ASSERT_NEAR(level, c.level, 1e-6f) << c.what;
     }
 }
 
-TEST(SpectrumLevels, RisesAtOnceAndFallsAsTheSmoothingAsks)
+TEST(AudioBandLevels, RisesAtOnceAndFallsAsTheSmoothingAsks)
 {
     struct Case
     {
@@ -71,14 +71,14 @@ TEST(SpectrumLevels, RisesAtOnceAndFallsAsTheSmoothingAsks)
     for (const Case c :
          {Case{0.0f, 0.0f}, Case{0.5f, 0.475f}, Case{1.0f, 0.95f}, Case{noNumber, 0.0f}, Case{4.0f, 0.95f}})
     {
-        SpectrumLevels levels;
+        AudioBandLevels levels;
         levels.update(flat(1.0f), 0.5f, c.smoothing);
         EXPECT_EQ(levels.levels()[0], 1.0f) << "rises at once, smoothing " << c.smoothing;
         levels.update(flat(0.0f), 0.5f, c.smoothing);
         EXPECT_NEAR(levels.levels()[0], c.afterSilence, 1e-6f) << c.smoothing;
     }
     // A band falls toward what it hears now, not toward silence.
-    SpectrumLevels levels;
+    AudioBandLevels levels;
     levels.update(flat(1.0f), 0.5f, 1.0f);
     for (int f = 0; f < 200; ++f)
         levels.update(flat(0.4f), 0.5f, 1.0f);

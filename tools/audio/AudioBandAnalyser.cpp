@@ -1,4 +1,4 @@
-#include "SpectrumAnalyser.h"
+#include "AudioBandAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ std::size_t windowFor(int sampleRate)
 }
 } // namespace
 
-SpectrumAnalyser::SpectrumAnalyser(int sampleRate)
+AudioBandAnalyser::AudioBandAnalyser(int sampleRate)
     : rate(sampleRate), top(std::min(highest, 0.45 * sampleRate)), fft(windowFor(sampleRate))
 {
     const std::size_t n = fft.size();
@@ -48,12 +48,12 @@ SpectrumAnalyser::SpectrumAnalyser(int sampleRate)
     }
 }
 
-double SpectrumAnalyser::edge(int band) const
+double AudioBandAnalyser::edge(int band) const
 {
     return lowest * std::pow(top / lowest, static_cast<double>(band) / bands);
 }
 
-void SpectrumAnalyser::analyse(const float* samples, std::vector<float>& out)
+void AudioBandAnalyser::analyse(const float* samples, std::vector<float>& out)
 {
     const std::size_t n = fft.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -72,7 +72,7 @@ void SpectrumAnalyser::analyse(const float* samples, std::vector<float>& out)
     }
 }
 
-double SpectrumAnalyser::amplitudeAt(double bin) const
+double AudioBandAnalyser::amplitudeAt(double bin) const
 {
     const double coefficient = 2.0 * std::cos(2.0 * std::acos(-1.0) * bin / static_cast<double>(fft.size()));
     double previous = 0.0;
@@ -87,7 +87,7 @@ double SpectrumAnalyser::amplitudeAt(double bin) const
         std::max(0.0, previous * previous + beforeThat * beforeThat - coefficient * previous * beforeThat));
 }
 
-void SpectrumAnalyser::at(const std::vector<float>& samples, double seconds, std::vector<float>& out)
+void AudioBandAnalyser::at(const std::vector<float>& samples, double seconds, std::vector<float>& out)
 {
     const auto n = static_cast<long long>(fft.size());
     const long long start = std::llround(seconds * rate) - n / 2;

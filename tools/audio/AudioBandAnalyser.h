@@ -13,14 +13,14 @@
 
 #include <vector>
 
-class SpectrumAnalyser
+class AudioBandAnalyser
 {
 public:
     static constexpr int bands = 64;
     static constexpr double lowest = 40.0;
     static constexpr double highest = 16000.0;
 
-    explicit SpectrumAnalyser(int sampleRate);
+    explicit AudioBandAnalyser(int sampleRate);
 
     // Samples the FFT takes at once.
     int windowSize() const { return static_cast<int>(fft.size()); }

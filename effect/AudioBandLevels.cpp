@@ -1,4 +1,4 @@
-#include "SpectrumLevels.h"
+#include "AudioBandLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +11,17 @@ float unitValue(float value, float ifNaN)
 }
 } // namespace
 
-float SpectrumLevels::gainFactor(float gain)
+float AudioBandLevels::gainFactor(float gain)
 {
     return std::pow(100.0f, 2.0f * unitValue(gain, 0.5f) - 1.0f);
 }
 
-float SpectrumLevels::keptShare(float smoothing)
+float AudioBandLevels::keptShare(float smoothing)
 {
     return 0.95f * unitValue(smoothing, 0.0f);
 }
 
-void SpectrumLevels::update(const std::array<float, bands>& magnitudes, float gain, float smoothing)
+void AudioBandLevels::update(const std::array<float, bands>& magnitudes, float gain, float smoothing)
 {
     const float factor = gainFactor(gain);
     const float kept = keptShare(smoothing);

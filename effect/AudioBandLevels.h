@@ -8,7 +8,7 @@
 #include <array>
 #include <cstddef>
 
-class SpectrumLevels
+class AudioBandLevels
 {
 public:
     static constexpr std::size_t bands = 64;

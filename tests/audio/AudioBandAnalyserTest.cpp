@@ -1,6 +1,6 @@
 // The spectrum a host hands an effect: a tone lands in its band, at about
 // its amplitude, and nowhere far from it; the window follows the time asked.
-#include "SpectrumAnalyser.h"
+#include "AudioBandAnalyser.h"
 #include "TestSound.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ int loudestBand(const std::vector<float>& bands)
     return static_cast<int>(std::max_element(bands.begin(), bands.end()) - bands.begin());
 }
 
-TEST(SpectrumAnalyserTest, AToneLandsInItsBand)
+TEST(AudioBandAnalyserTest, AToneLandsInItsBand)
 {
     struct Case
     {
@@ -29,7 +29,7 @@ TEST(SpectrumAnalyserTest, AToneLandsInItsBand)
         SCOPED_TRACE(std::to_string(c.hz) + " Hz at " + std::to_string(c.rate) + " Hz");
         const float amplitude = 0.5f;
         const TestSound sound = TestSound(c.rate, 1.0).tone(c.hz, amplitude);
-        SpectrumAnalyser analyser(c.rate);
+        AudioBandAnalyser analyser(c.rate);
         std::vector<float> bands;
         analyser.at(sound.samples(), 0.5, bands);
         ASSERT_EQ(bands.size(), 64u);
@@ -39,7 +39,7 @@ TEST(SpectrumAnalyserTest, AToneLandsInItsBand)
         // Between bins the Hann window loses at most 1.5 dB.
         EXPECT_GT(bands[static_cast<std::size_t>(band)], 0.84f * amplitude);
         EXPECT_LT(bands[static_cast<std::size_t>(band)], 1.01f * amplitude);
-        for (int b = 0; b < SpectrumAnalyser::bands; ++b)
+        for (int b = 0; b < AudioBandAnalyser::bands; ++b)
         {
             const double centre = std::sqrt(analyser.edge(b) * analyser.edge(b + 1));
             if (centre < c.hz / 2.5 || centre > c.hz * 2.5)
@@ -50,7 +50,7 @@ TEST(SpectrumAnalyserTest, AToneLandsInItsBand)
     }
 }
 
-TEST(SpectrumAnalyserTest, BandsSpanFortyHertzToSixteenKilohertzOrBelowHalfTheRate)
+TEST(AudioBandAnalyserTest, BandsSpanFortyHertzToSixteenKilohertzOrBelowHalfTheRate)
 {
     struct Case
     {
@@ -59,7 +59,7 @@ TEST(SpectrumAnalyserTest, BandsSpanFortyHertzToSixteenKilohertzOrBelowHalfTheRa
     };
     for (const Case c : {Case{44100, 16000.0}, Case{48000, 16000.0}, Case{22050, 9922.5}, Case{8000, 3600.0}})
     {
-        SpectrumAnalyser analyser(c.rate);
+        AudioBandAnalyser analyser(c.rate);
         EXPECT_DOUBLE_EQ(analyser.edge(0), 40.0);
         EXPECT_NEAR(analyser.edge(64), c.top, 1e-6);
         EXPECT_NEAR(analyser.edge(32), std::sqrt(40.0 * c.top), 1e-6) << "log spacing";
@@ -69,12 +69,12 @@ TEST(SpectrumAnalyserTest, BandsSpanFortyHertzToSixteenKilohertzOrBelowHalfTheRa
     }
 }
 
-TEST(SpectrumAnalyserTest, TheWindowIsCentredOnTheTimeAsked)
+TEST(AudioBandAnalyserTest, TheWindowIsCentredOnTheTimeAsked)
 {
     const int rate = 44100;
     // A tone from 1 s to 2 s of a 3 s sound.
     const TestSound sound = TestSound(rate, 3.0).tone(1000.0, 0.5f, 1.0, 2.0);
-    SpectrumAnalyser analyser(rate);
+    AudioBandAnalyser analyser(rate);
     const double halfWindow = 0.5 * analyser.windowSize() / rate;
     struct Case
     {
@@ -98,11 +98,11 @@ TEST(SpectrumAnalyserTest, TheWindowIsCentredOnTheTimeAsked)
     }
 }
 
-TEST(SpectrumAnalyserTest, ASweepClimbsTheBands)
+TEST(AudioBandAnalyserTest, ASweepClimbsTheBands)
 {
     const int rate = 44100;
     const TestSound sound = TestSound(rate, 4.0).sweep(60.0, 12000.0, 0.5f);
-    SpectrumAnalyser analyser(rate);
+    AudioBandAnalyser analyser(rate);
     std::vector<float> bands;
     int previous = -1;
     for (double t = 0.25; t < 4.0; t += 0.25)
