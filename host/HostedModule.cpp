@@ -1,5 +1,7 @@
 #include "HostedModule.h"
 
+#include "HeadlessGLContext.h"
+
 HostedModule::~HostedModule()
 {
     close();
@@ -45,6 +47,25 @@ bool HostedModule::open(const std::string& path, std::string& error, Kinds kinds
                       error);
     timeUsed = plugin.capability(FF_CAP_SET_TIME) == FF_SUPPORTED;
     parameterTable = plugin.parameters();
+    return true;
+}
+
+bool HostedModule::readLabels(std::string& error)
+{
+    HeadlessGLContext context;
+    if (!context.create(3, 3))
+    {
+        error = "no headless OpenGL context for an instance: " + context.error();
+        return false;
+    }
+    const FFInstanceID instance = plugin.instantiate(64, 48);
+    if (instance == nullptr)
+    {
+        error = "the module made no instance";
+        return false;
+    }
+    plugin.readLabels(instance, parameterTable);
+    plugin.deinstantiate(instance);
     return true;
 }
 

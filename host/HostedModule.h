@@ -36,7 +36,14 @@ public:
     bool isOpen() const { return plugin.loaded(); }
     const LoadedModule& module() const { return plugin; }
     const std::string& path() const { return modulePath; }
+    // The parameter table; labels are in it once readLabels has run.
     const std::vector<LoadedModule::Parameter>& parameters() const { return parameterTable; }
+    // The labels (code 51) are an instance's to answer: a short-lived one on
+    // a headless context of its own gives them to the table, so that a user
+    // may name parameters as a host shows them before the program's own
+    // instance exists. False with error set when no instance can be made;
+    // the table then keeps host names alone.
+    bool readLabels(std::string& error);
     // The name of code 0, "?" before a module is open.
     std::string name() const;
     // The four-character identifier of code 0, "" before a module is open.

@@ -72,6 +72,63 @@ std::string number(double value)
     text << value;
     return text.str();
 }
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool isBooleanLike(const LoadedModule::Parameter& parameter)
+{
+    return parameter.type == FF_TYPE_BOOLEAN || parameter.type == FF_TYPE_EVENT;
+}
+
+// The label a host shows where the module gives one other than the name.
+const std::string* labelOf(const LoadedModule::Parameter& parameter)
+{
+    return parameter.label && !parameter.label->empty() && *parameter.label != parameter.name ? &*parameter.label
+                                                                                              : nullptr;
+}
+
+// The parameters one spelling fits in the first way that fits any: the host
+// name exactly, a label exactly, then either regardless of case. More than
+// one is for the caller to refuse.
+std::vector<const LoadedModule::Parameter*> parametersNamed(const std::vector<LoadedModule::Parameter>& parameters,
+                                                            const std::string& name)
+{
+    std::vector<const LoadedModule::Parameter*> fits;
+    for (const auto& p : parameters)
+        if (p.name == name)
+            return {&p};
+    for (const auto& p : parameters)
+        if (const std::string* label = labelOf(p); label != nullptr && *label == name)
+            fits.push_back(&p);
+    if (!fits.empty())
+        return fits;
+    const std::string wanted = lower(name);
+    for (const auto& p : parameters)
+    {
+        const std::string* label = labelOf(p);
+        if (lower(p.name) == wanted || (label != nullptr && lower(*label) == wanted))
+            fits.push_back(&p);
+    }
+    return fits;
+}
+
+std::string spellings(const LoadedModule::Parameter& parameter)
+{
+    const std::string* label = labelOf(parameter);
+    return quoted(parameter.name) + (label != nullptr ? " (shown as " + quoted(*label) + ")" : "");
+}
+
+// "1" = 0, "2" = 1, ...
+std::string elementValues(const LoadedModule::Parameter& parameter)
+{
+    std::string text;
+    for (const auto& [name, value] : parameter.elements)
+        text += (text.empty() ? "" : ", ") + quoted(name) + " = " + number(value);
+    return text.empty() ? std::string("(none)") : text;
+}
 } // namespace
 
 bool ParameterValue::carriesNumber(const LoadedModule::Parameter& parameter)
@@ -79,30 +136,57 @@ bool ParameterValue::carriesNumber(const LoadedModule::Parameter& parameter)
     return parameter.type != FF_TYPE_TEXT && parameter.type != FF_TYPE_FILE && parameter.type != FF_TYPE_BUFFER;
 }
 
+bool ParameterValue::isDefault(const LoadedModule::Parameter& parameter, double value)
+{
+    return std::isfinite(value) && static_cast<float>(value) == parameter.defaultValue;
+}
+
 bool ParameterValue::check(const LoadedModule::Parameter& parameter, double value, std::string& error)
 {
+    // An option's numbers are its elements' values, whatever range it
+    // reports: a module may value its elements 0..n-1 under a range of 0 to 1.
+    if (parameter.type == FF_TYPE_OPTION && !parameter.elements.empty())
+    {
+        for (const auto& element : parameter.elements)
+            if (std::isfinite(value) && static_cast<float>(value) == element.second)
+                return true;
+        error = quoted(parameter.name) + " = " + number(value) + " is no element's value; its elements are " +
+                elementValues(parameter);
+        return false;
+    }
     const double low = std::min(parameter.minimum, parameter.maximum);
     const double high = std::max(parameter.minimum, parameter.maximum);
-    // A host must be able to give a module back its own default.
-    const bool isDefault = std::isfinite(value) && static_cast<float>(value) == parameter.defaultValue;
-    if (std::isfinite(value) && ((value >= low && value <= high) || isDefault))
+    if (std::isfinite(value) && value >= low && value <= high)
         return true;
     error =
-        "\"" + parameter.name + "\" = " + number(value) + " is out of its range " + number(low) + " to " + number(high);
+        quoted(parameter.name) + " = " + number(value) + " is out of its range " + number(low) + " to " + number(high);
     return false;
 }
 
 bool ParameterValue::element(const LoadedModule::Parameter& parameter, const std::string& name, float& value,
                              std::string& error)
 {
-    std::vector<std::string> names;
     for (const auto& [elementName, elementValue] : parameter.elements)
-    {
         if (elementName == name)
             return value = elementValue, true;
+    std::vector<std::string> names;
+    std::vector<std::string> fits;
+    for (const auto& [elementName, elementValue] : parameter.elements)
+    {
         names.push_back(elementName);
+        if (lower(elementName) == lower(name))
+        {
+            fits.push_back(elementName);
+            value = elementValue;
+        }
     }
-    error = "\"" + parameter.name + "\" has no element \"" + name + "\"" + miss(name, names, "its elements are");
+    if (fits.size() == 1)
+        return true;
+    if (fits.size() > 1)
+        error = quoted(parameter.name) + ": \"" + name + "\" fits the elements " + quotedList(fits) +
+                "; give one as the module spells it";
+    else
+        error = quoted(parameter.name) + " has no element " + quoted(name) + miss(name, names, "its elements are");
     return false;
 }
 
@@ -111,15 +195,23 @@ bool ParameterValue::parse(const LoadedModule::Parameter& parameter, const std::
 {
     if (!carriesNumber(parameter))
     {
-        error = "\"" + parameter.name + "\" is a " + LoadedModule::typeName(parameter.type) +
+        error = quoted(parameter.name) + " is a " + LoadedModule::typeName(parameter.type) +
                 " parameter, which takes no number";
         return false;
     }
     double number = 0.0;
     const bool numeric = parseNumber(text, number);
-    if (parameter.type == FF_TYPE_OPTION && !numeric)
-        return element(parameter, text, value, error);
-    if ((parameter.type == FF_TYPE_BOOLEAN || parameter.type == FF_TYPE_EVENT) && !numeric)
+    // Element names come first, so that elements named "1" to "5" can all
+    // be chosen by name; a number that names none is an element's value.
+    if (parameter.type == FF_TYPE_OPTION && !parameter.elements.empty())
+    {
+        std::string missed;
+        if (element(parameter, text, value, missed))
+            return true;
+        if (!numeric)
+            return error = missed, false;
+    }
+    if (isBooleanLike(parameter) && !numeric)
     {
         const std::string word = lower(text);
         if (word == "on" || word == "true" || word == "yes")
@@ -129,8 +221,8 @@ bool ParameterValue::parse(const LoadedModule::Parameter& parameter, const std::
     }
     if (!numeric)
     {
-        error = "\"" + parameter.name + "\": \"" + text + "\" is not a number" +
-                (parameter.type == FF_TYPE_BOOLEAN || parameter.type == FF_TYPE_EVENT ? " nor on/off" : "");
+        error = quoted(parameter.name) + ": " + quoted(text) + " is not a number" +
+                (isBooleanLike(parameter) ? " nor on/off" : "");
         return false;
     }
     if (!check(parameter, number, error))
@@ -142,27 +234,41 @@ bool ParameterValue::parse(const LoadedModule::Parameter& parameter, const std::
 const LoadedModule::Parameter* ParameterValue::find(const std::vector<LoadedModule::Parameter>& parameters,
                                                     const std::string& name, bool allowIndex, std::string& error)
 {
-    for (const auto& p : parameters)
-        if (p.name == name)
-            return &p;
-    for (const auto& p : parameters)
-        if (lower(p.name) == lower(name))
-            return &p;
-    if (name.size() > 16)
+    std::vector<const LoadedModule::Parameter*> fits = parametersNamed(parameters, name);
+    // A host that reads 16 bytes of a name sees a longer one cut there.
+    if (fits.empty() && name.size() > 16)
         for (const auto& p : parameters)
             if (p.name.size() == 16 && lower(p.name) == lower(name.substr(0, 16)))
-                return &p;
+                fits.push_back(&p);
+    if (fits.size() == 1)
+        return fits.front();
+    if (fits.size() > 1)
+    {
+        std::string list;
+        for (const auto* p : fits)
+            list += (list.empty() ? "" : ", ") + spellings(*p);
+        error = quoted(name) + " fits the parameters " + list + "; give it as the module spells it";
+        return nullptr;
+    }
     if (allowIndex && !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos)
     {
         const auto number = static_cast<std::size_t>(std::stoul(name));
         if (number < parameters.size())
             return &parameters[number];
     }
-    std::vector<std::string> names;
+    std::vector<std::string> candidates;
+    std::string list;
     for (const auto& p : parameters)
-        names.push_back(p.name);
+    {
+        candidates.push_back(p.name);
+        if (const std::string* label = labelOf(p))
+            candidates.push_back(*label);
+        list += (list.empty() ? "" : ", ") + spellings(p);
+    }
+    const std::string near = closest(name, candidates);
     error =
-        "unknown parameter \"" + name + "\"" + miss(name, names, "the module's parameters are") +
+        "unknown parameter " + quoted(name) + (near.empty() ? "; " : "; did you mean " + quoted(near) + "? ") +
+        "the module's parameters are " + (list.empty() ? std::string("(none)") : list) +
         (allowIndex && !parameters.empty() ? " (or an index 0 to " + std::to_string(parameters.size() - 1) + ")" : "");
     return nullptr;
 }

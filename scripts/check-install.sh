@@ -45,7 +45,8 @@ linux)
     ./usr/share/man/man1/skeinfly-render.1.gz ./usr/share/man/man1/skeinfly-live.1.gz \
     ./usr/share/man/man1/skeinfly-check.1.gz \
     ./usr/share/applications/skeinfly-live.desktop \
-    $(cd looks && printf './usr/share/skeinfly/looks/%s\n' *.json)
+    $(cd looks && printf './usr/share/skeinfly/looks/%s\n' *.json) \
+    $(cd docs && printf './usr/share/doc/skeinfly/docs/%s\n' *.png)
   depends=$(dpkg-deb -f "$deb" Depends)
   for library in libopencv-core libepoxy0 libglfw3 libstdc++6 libegl1; do
     grep -q "$library" <<<"$depends" || fail "the .deb does not declare $library: $depends"
@@ -57,6 +58,10 @@ linux)
   dpkg -x "$deb" "$prefix"
   mkdir "$work/elsewhere"
   cd "$work/elsewhere"
+  # Every picture the installed README links to lies where the link points.
+  for link in $(grep -o '](docs/[^)]*)' "$prefix/usr/share/doc/skeinfly/README.md" | sed 's/^](//; s/)$//'); do
+    [ -f "$prefix/usr/share/doc/skeinfly/$link" ] || fail "the installed README links to $link, which is not installed"
+  done
   render="$prefix/usr/bin/skeinfly-render"
   [ "$("$render" --version)" = "skeinfly-render $version" ] || fail "skeinfly-render --version"
   [ "$("$prefix/usr/bin/skeinfly-live" --version)" = "skeinfly-live $version" ] || fail "skeinfly-live --version"
@@ -65,7 +70,7 @@ linux)
   grep -q "\"module\": \"$prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so\"" listing.json ||
     fail "the installed renderer does not load the installed module: $(head -3 listing.json)"
   grep -q '"identifier": "QSfw"' listing.json || fail "the installed module is not Skeinfly"
-  "$render" --demo --size 320x180 --frames 3 --quiet --output demo.png >render.log
+  "$render" --demo --size 320x180 --frames 3 --output demo.png >render.log 2>/dev/null
   [ -s demo.png ] || fail "the installed renderer wrote no demo.png"
   grep -q "Rendered 3 frames of 320x180 with $prefix/usr/lib/skeinfly/Skeinfly_FFGL21.so" render.log ||
     fail "unexpected report: $(cat render.log)"
@@ -131,7 +136,8 @@ windows)
     "$folder/Skeinfly_FFGL21.dll" "$folder/skeinfly-render.exe" "$folder/skeinfly-check.exe" "$folder/README.md" \
     "$folder/LICENSE" \
     "$folder/THIRD_PARTY_NOTICES.md" "$folder/licenses/Apache-2.0.txt" \
-    $(cd looks && printf "$folder/looks/%s\n" *.json)
+    $(cd looks && printf "$folder/looks/%s\n" *.json) \
+    $(cd docs && printf "$folder/docs/%s\n" *.png)
   echo "zip contents: passed"
   ;;
 *)

@@ -207,6 +207,7 @@ TEST_F(AudioRenderTest, TheVideoCarriesTheSoundAndAPictureLastsAsLongAsIt)
         EXPECT_NE(run.out.find("Rendered " + std::to_string(c.frames) + " frames"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Sound: " + at("clicks.wav") + " (1.50 s, 44100 Hz, 2 channels"), std::string::npos)
             << run.out;
+        EXPECT_EQ(run.err.find("sound: "), std::string::npos) << "the sound is said once, in the summary\n" << run.err;
 
         SoundFile heard;
         std::string error;

@@ -106,7 +106,9 @@ protected:
 TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
 {
     SKIP_WITHOUT_XVFB();
-    write("with.txt", "set Num particles=0.5\n"
+    // A script names a parameter by its label as --set does; the look
+    // keeps the host name.
+    write("with.txt", "set Particle count=0.5\n"
                       "set Blend=Add\n"
                       "wait 90\n"
                       "snapshot " +
@@ -231,6 +233,26 @@ TEST_F(LiveToolTest, BothHostsTellTheProjectVersionAndTheirOptions)
         EXPECT_EQ(help.exitCode, 0) << help.err;
         for (const char* shared : {"--plugin PATH", "--size WxH", "--preset FILE", "--set NAME=VALUE", "--version"})
             EXPECT_NE(help.out.find(shared), std::string::npos) << shared << "\n" << help.out;
+        // The manual page: the rule for values and the exit codes in
+        // sections of their own, the keys apart from the exit codes.
+        ProgramRun man(program, {"--man-page"}, folder.string(), "man");
+        man.wait();
+        EXPECT_EQ(man.exitCode, 0) << man.err;
+        const auto section = [&](const std::string& title)
+        {
+            const auto start = man.out.find(".SH " + title + "\n");
+            if (start == std::string::npos)
+                return std::string();
+            const auto end = man.out.find("\n.SH ", start + 1);
+            return man.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        };
+        EXPECT_NE(section("VALUES").find("label"), std::string::npos) << man.out;
+        EXPECT_NE(section("EXIT STATUS").find("0 done"), std::string::npos) << man.out;
+        if (name == "skeinfly-live")
+        {
+            EXPECT_NE(section("KEYS").find("space pause"), std::string::npos) << man.out;
+            EXPECT_EQ(section("KEYS").find("0 done"), std::string::npos) << man.out;
+        }
     }
 }
 

@@ -40,9 +40,9 @@ protected:
     ProgramRun music(const std::string& input, const std::string& sound, const std::string& name,
                      std::vector<std::string> sets)
     {
-        std::vector<std::string> arguments = {
-            "{dir}/" + input, "--audio",         "{dir}/" + sound, "--fps", "30",
-            "--set",          "Content Alpha=0", "--quiet",        "-o",    "{dir}/" + name + "_####.png"};
+        std::vector<std::string> arguments = {"{dir}/" + input,  "--audio", "{dir}/" + sound,
+                                              "--fps",           "30",      "--set",
+                                              "Content Alpha=0", "-o",      "{dir}/" + name + "_####.png"};
         for (const auto& set : sets)
             arguments.insert(arguments.end(), {"--set", set});
         return start(arguments, name);

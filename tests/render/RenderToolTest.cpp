@@ -114,11 +114,10 @@ TEST_F(RenderToolTest, DemoRenderWritesEveryKindOfOutput)
     EXPECT_EQ(video.get(cv::CAP_PROP_FRAME_WIDTH), 96.0);
 
     EXPECT_FALSE(cv::imread(at("out/sheet.png")).empty());
-    for (const char* part :
-         {"Rendered 6 frames of 96x54", "seq_####.png (6 numbered pictures", "demo.mp4 (video, 6 frames",
-          "contact sheet of 3 frames", "Time per frame (code 17, GPU work finished): median",
-          // The first frame and the update event.
-          "Shape capture requested on 2 of 6 frames"})
+    for (const char* part : {"Rendered 6 frames of 96x54", "seq_####.png (6 numbered pictures",
+                             "demo.mp4 (video, 6 frames", "contact sheet of 3 frames", "The effect took ",
+                             // The first frame and the update event.
+                             "Outlines traced on 2 of 6 frames"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
@@ -203,7 +202,7 @@ TEST_F(RenderToolTest, EachErrorGivesOneClearMessageAndItsExitCode)
          tinyDemo({"--set", "Sample channel=Saturation"}),
          2,
          {"has no element \"Saturation\"; did you mean \"Saturtation\"?"}},
-        {"element in another case", tinyDemo({"--set", "Blend=add"}), 2, {"did you mean \"Add\"?"}},
+        {"element misspelt in another case", tinyDemo({"--set", "Blend=ad"}), 2, {"did you mean \"Add\"?"}},
         {"parameter misspelt", tinyDemo({"--set", "Treshold=0.3"}), 2, {"did you mean \"Threshold\"?"}},
         {"a look that does not exist",
          tinyDemo({"--preset", "neonn"}),
@@ -296,7 +295,7 @@ TEST_F(RenderToolTest, PassThroughOutputEqualsItsInput)
         if (cases[i].flipped)
             cv::flip(input, expected, 0);
         EXPECT_EQ(differingPixels(cv::imread(at("out" + std::to_string(i) + ".png")), expected), 0);
-        EXPECT_EQ(run.out.find("Shape capture"), std::string::npos) << "only Skeinfly gets a capture count";
+        EXPECT_EQ(run.out, "") << "--quiet prints nothing but errors";
     }
 }
 
@@ -408,7 +407,7 @@ TEST_F(RenderToolTest, AClipGetsAutoUpdateSoTheOutlinesFollowIt)
         EXPECT_RUN_OK(*run);
     }
     EXPECT_EQ(occurrences(defaults.err, "\"Auto update\" is on for a moving picture"), 1u) << defaults.err;
-    EXPECT_NE(defaults.out.find("Shape capture requested on 120 of 120 frames"), std::string::npos) << defaults.out;
+    EXPECT_NE(defaults.out.find("Outlines traced on 120 of 120 frames"), std::string::npos) << defaults.out;
     EXPECT_EQ(off.err.find("Auto update"), std::string::npos) << "the user chose:\n" << off.err;
 
     cv::Mat last;

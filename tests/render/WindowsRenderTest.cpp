@@ -145,7 +145,7 @@ TEST_F(WindowsRender, TakesATempoButNoSound)
     EXPECT_NE(sound.err.find("--audio is not available in this build"), std::string::npos) << sound.err;
     // A tempo needs no sound: code 38 goes to the module as on Linux.
     const ProgramRun tempo = windows({"--demo", "--size", "160x90", "--frames", "20", "--bpm", "120", "--set",
-                                      "Beat pulse=1", "--quiet", "--output", path("beat.png")},
+                                      "Beat pulse=1", "--output", path("beat.png")},
                                      "tempo");
     EXPECT_EQ(tempo.exitCode, 0) << tempo.command << "\n" << tempo.err;
     EXPECT_NE(tempo.out.find("Tempo: 120.00 bpm (given)"), std::string::npos) << tempo.out;

@@ -80,11 +80,18 @@ void CommandLine::addSets(std::vector<std::string>& sets)
 {
     parser
         .add_option("--set", sets,
-                    "a parameter by host name or index 0..n-1: a number; on/off for booleans; an element name for "
-                    "options, e.g. --set \"Num particles=0.8\" --set Blend=Add (repeatable)")
+                    "a parameter by host name, label or index 0..n-1: a number; on/off for booleans; an element "
+                    "name for options, e.g. --set \"Num particles=0.8\" --set Blend=Add (repeatable; see Values)")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
 }
+
+const char* const CommandLine::valueRule =
+    "Values: a parameter goes by its host name, by its label (the name a host shows) or by its index.\n"
+    "Names and option elements match as spelt first, then regardless of case; a spelling that fits two\n"
+    "is refused. Booleans and events take on/off, true/false or yes/no (any case) or a number. An option\n"
+    "takes an element's name, or a number that is an element's value. Any other number must lie within\n"
+    "the range the module reports (skeinfly-render --list), whatever the module.\n";
 
 void CommandLine::addDemo(bool& demo, const std::string& what)
 {

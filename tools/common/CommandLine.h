@@ -25,8 +25,11 @@ public:
     void addSize(int& width, int& height, const std::string& what);
     // --preset FILE: a look saved by skeinfly-live.
     void addPreset(std::string& path);
-    // --set NAME=VALUE, repeatable: a parameter by host name or index.
+    // --set NAME=VALUE, repeatable: a parameter by host name, label or index.
     void addSets(std::vector<std::string>& sets);
+    // How a value given by name is read (ParameterValue's rule), as a footer
+    // paragraph of the programs that take --set: "Values: ...".
+    static const char* const valueRule;
     // --demo: the built-in demo picture.
     void addDemo(bool& demo, const std::string& what);
     // --bpm N: a tempo handed to the effect (code 38), 1 to 999.

@@ -11,8 +11,11 @@
 class ManPage
 {
 public:
-    // summary: the one line after the name in NAME; footerTitle: the
-    // section that the --help footer becomes; seeAlso: other pages.
+    // summary: the one line after the name in NAME; seeAlso: other pages.
+    // The --help footer becomes sections: a line that starts with a heading
+    // such as "Keys:" or "Exit codes:" opens one (EXIT STATUS for the exit
+    // codes), lines indented by two spaces are entries of a list, and text
+    // before any heading goes under footerTitle.
     static std::string write(const CLI::App& app, const std::string& version, const std::string& summary,
                              const std::string& footerTitle, const std::string& seeAlso);
 };

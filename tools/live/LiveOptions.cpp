@@ -34,14 +34,15 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
                    "snapshot PATH, save-look PATH, load-look PATH, window-shot PATH (the whole window), key NAME "
                    "(space, f, s, r, h, t, escape), reinstantiate, pause, quit; a command that fails ends the run")
         ->type_name("FILE");
-    app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n"
+    app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n" +
+               std::string(CommandLine::valueRule) +
                "Keys: space pause, F full screen, S snapshot, R re-instantiate the effect, H hide the panel,\n"
                "T tap the tempo, Esc quit.\n"
                "Exit codes: 0 done, 2 command line, look file, or a script's value, key or look, 3 unreadable\n"
                "input, camera or sound, 4 unwritable recording or a script's unwritable file, 5 module refused,\n"
                "6 no window or OpenGL context.");
 
-    line.addManPage("run an FFGL effect live in a window, with a parameter panel", "KEYS", "skeinfly-render(1)");
+    line.addManPage("run an FFGL effect live in a window, with a parameter panel", "NOTES", "skeinfly-render(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);
     if (outcome != CommandLine::Outcome::run)
         return outcome;

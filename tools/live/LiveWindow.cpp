@@ -168,7 +168,10 @@ void LiveWindow::key(int code)
     {
     case GLFW_KEY_SPACE:
         paused = !paused;
-        message(paused ? "paused" : "running");
+        // The status line marks a pause by itself: the log alone says it,
+        // and an older message would no longer be news.
+        std::cerr << "skeinfly-live: " << (paused ? "paused" : "running") << "\n";
+        lastMessage.clear();
         break;
     case GLFW_KEY_F:
         toggleFullScreen();

@@ -73,8 +73,12 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
     const std::array<float, 3> held = {values()[i], values()[i + 1], values()[i + 2]};
     const std::array<float, 3> drawn = DrawnColour::drawn(held);
     float rgba[4] = {drawn[0], drawn[1], drawn[2], withAlpha ? values()[i + 3] : 1.0f};
+    // The swatch alone: fields beside it would be four numbers too narrow
+    // for their R, G, B and A, and the members' own sliders follow below.
+    // The picker it opens names its fields.
     ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB |
-                                ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel;
+                                ImGuiColorEditFlags_Float | ImGuiColorEditFlags_PickerHueWheel |
+                                ImGuiColorEditFlags_NoInputs;
     flags |= withAlpha ? ImGuiColorEditFlags_AlphaBar : ImGuiColorEditFlags_NoAlpha;
     if (ImGui::ColorEdit4(shownName(i).c_str(), rgba, flags))
     {
@@ -102,6 +106,22 @@ bool ParameterPanel::drawColourGroup(std::size_t& i)
 }
 
 void ParameterPanel::draw()
+{
+    // A slider's value is written across its middle: a thin handle that the
+    // digits show through keeps them legible wherever the handle sits.
+    ImGui::PushStyleVar(ImGuiStyleVar_GrabMinSize, 4.0f);
+    ImVec4 grab = ImGui::GetStyleColorVec4(ImGuiCol_SliderGrab);
+    ImVec4 grabActive = ImGui::GetStyleColorVec4(ImGuiCol_SliderGrabActive);
+    grab.w = 0.45f;
+    grabActive.w = 0.6f;
+    ImGui::PushStyleColor(ImGuiCol_SliderGrab, grab);
+    ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, grabActive);
+    drawControls();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar();
+}
+
+void ParameterPanel::drawControls()
 {
     // Consecutive parameters of one group make one section that folds, as a
     // host that knows groups shows them; the order is the module's.

@@ -45,6 +45,8 @@ public:
 private:
     // A value from the panel's controls, held and sent when the rule takes it.
     void offer(std::size_t position, float value);
+    // Every control, in the module's order (draw() sets their style).
+    void drawControls();
     void drawSlider(std::size_t position);
     // The text a control shows: the module's label where it gives one, else
     // the host name; the host name is the control's ID either way.

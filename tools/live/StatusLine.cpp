@@ -34,7 +34,7 @@ double StatusLine::medianMilliseconds() const
 std::string StatusLine::text() const
 {
     char line[128];
-    std::snprintf(line, sizeof line, "%.1f fps, code 17 %.2f ms (median, last second)", framesPerSecond(),
-                  medianMilliseconds());
+    std::snprintf(line, sizeof line, "%.1f fps, the effect %.2f ms a frame (median of the last second)",
+                  framesPerSecond(), medianMilliseconds());
     return lastFailure.empty() ? std::string(line) : std::string(line) + " | " + lastFailure;
 }

@@ -1,5 +1,6 @@
-// The status line under the picture: frames per second and the time of code
-// 17 (median over the last second), or the last failure.
+// The status line under the picture: frames per second and the time the
+// effect takes a frame (code 17, median over the last second), or the last
+// failure.
 #pragma once
 
 #include <deque>

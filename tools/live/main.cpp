@@ -80,6 +80,11 @@ int run(int argc, const char* const* argv)
     if (options.audioInput)
         sound.useInput();
 
+    // A parameter may be named by its label as well as by its host name;
+    // without an instance the labels stay unknown, and host names still work.
+    std::string labelsUnread;
+    if (!options.sets.empty() || !options.preset.empty() || script != nullptr)
+        host.readLabels(labelsUnread);
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() &&
         !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))

@@ -22,17 +22,14 @@ bool readEntry(const nlohmann::json& entry, const std::vector<LoadedModule::Para
         return false;
     }
     const std::string name = entry["name"].get<std::string>();
-    // Names go exactly as the module spells them: a look is written by a
-    // program, not typed.
-    const LoadedModule::Parameter* p = nullptr;
-    for (const auto& candidate : parameters)
-        if (candidate.name == name && ParameterValue::carriesNumber(candidate))
-            p = &candidate;
+    // A look names parameters as --set does, so that one edited by hand
+    // reads as the command line would; a saved look holds host names.
+    const LoadedModule::Parameter* p = ParameterValue::find(parameters, name, false, error);
     if (p == nullptr)
+        return false;
+    if (!ParameterValue::carriesNumber(*p))
     {
-        if (const auto* near = ParameterValue::find(parameters, name, false, error))
-            error = near->name == name ? "\"" + name + "\" takes no number"
-                                       : "unknown parameter \"" + name + "\"; did you mean \"" + near->name + "\"?";
+        error = "\"" + p->name + "\" takes no number";
         return false;
     }
     // An option may be named by its element, which survives a change of the
@@ -51,7 +48,8 @@ bool readEntry(const nlohmann::json& entry, const std::vector<LoadedModule::Para
         return false;
     }
     const double number = entry["value"].get<double>();
-    if (!ParameterValue::check(*p, number, error))
+    // A look holds every value, those left at the module's own default too.
+    if (!ParameterValue::isDefault(*p, number) && !ParameterValue::check(*p, number, error))
         return false;
     out = {p->index, static_cast<float>(number)};
     return true;

@@ -182,7 +182,9 @@ void FilterParameters::readNumber(obs_data_t* settings, std::size_t i, std::vect
     else
     {
         const double number = obs_data_get_double(settings, key);
-        if (!ParameterValue::check(p, number, error))
+        // The settings start from the module's defaults, which it may report
+        // outside its own range.
+        if (!ParameterValue::isDefault(p, number) && !ParameterValue::check(p, number, error))
             return refusals.push_back(error);
         value = static_cast<float>(number);
     }

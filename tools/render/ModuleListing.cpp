@@ -1,7 +1,5 @@
 #include "ModuleListing.h"
 
-#include "HeadlessGLContext.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -153,24 +151,4 @@ std::string ModuleListing::json(const std::string& modulePath, const LoadedModul
     }
     out["parameters"] = table;
     return out.dump(2) + "\n";
-}
-
-bool ModuleListing::readLabels(const LoadedModule& module, std::vector<LoadedModule::Parameter>& parameters,
-                               std::string& error)
-{
-    HeadlessGLContext context;
-    if (!context.create(3, 3))
-    {
-        error = "no headless OpenGL context for an instance: " + context.error();
-        return false;
-    }
-    const FFInstanceID instance = module.instantiate(64, 48);
-    if (instance == nullptr)
-    {
-        error = "the module made no instance";
-        return false;
-    }
-    module.readLabels(instance, parameters);
-    module.deinstantiate(instance);
-    return true;
 }

@@ -23,11 +23,6 @@ public:
     // module's order.
     static std::string json(const std::string& modulePath, const LoadedModule& module,
                             const std::vector<LoadedModule::Parameter>& parameters);
-    // Labels are an instance's to answer, and an instance needs OpenGL: one
-    // is made for the reading on a headless context of its own. Without
-    // one the labels stay unknown, and false says why in error.
-    static bool readLabels(const LoadedModule& module, std::vector<LoadedModule::Parameter>& parameters,
-                           std::string& error);
     // A value as the table prints it: shortest text that reads back as the
     // same float.
     static std::string number(float value);

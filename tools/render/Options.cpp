@@ -81,8 +81,11 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     app.add_option("--sheet-frames", sheetFrames, "frames on the contact sheet (default 12)")
         ->type_name("N")
         ->check(CLI::Range(1, 100));
-    app.add_flag("--quiet", quiet, "no progress display and no notices");
-    app.footer("Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
+    app.add_flag("--quiet", quiet, "print nothing but errors: no progress, notices or summary");
+    app.add_flag("--verbose", verbose,
+                 "the summary in FFGL's terms: the time of code 17 and the frames that asked for a shape capture");
+    app.footer(std::string(CommandLine::valueRule) +
+               "Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
                "6 OpenGL or frame failure.");
 
@@ -93,6 +96,11 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     if (demo && !inputPath.empty())
     {
         error = "give either an input or --demo, not both";
+        return CommandLine::Outcome::invalid;
+    }
+    if (quiet && verbose)
+    {
+        error = "give --quiet or --verbose, not both";
         return CommandLine::Outcome::invalid;
     }
     if (json && !list)

@@ -18,7 +18,8 @@ public:
     bool json = false; // --list as JSON
     bool demo = false;
     bool powerOfTwo = false;
-    bool quiet = false;
+    bool quiet = false;   // errors only
+    bool verbose = false; // the summary in FFGL's terms
     std::string pluginPath;
     std::string inputPath;
     std::string secondInputPath; // a mixer's second input

@@ -47,6 +47,12 @@ std::string tempoText(double bpm)
     return text;
 }
 
+// "1 frame", "2 frames".
+std::string counted(int count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string milliseconds(double value)
 {
     char text[32];
@@ -89,9 +95,9 @@ int run(int argc, const char* const* argv)
     {
         // The labels come from an instance; without one the listing says
         // why and goes on.
-        std::vector<LoadedModule::Parameter> parameters = host.parameters();
-        if (!ModuleListing::readLabels(host.module(), parameters, error))
+        if (!host.readLabels(error))
             std::cerr << "skeinfly-render: labels unknown: " << error << "\n";
+        const std::vector<LoadedModule::Parameter>& parameters = host.parameters();
         if (options.json)
             std::cout << ModuleListing::json(pluginPath, host.module(), parameters);
         else
@@ -162,6 +168,11 @@ int run(int argc, const char* const* argv)
     else if (sound.loaded() && beat.setBeats(sound.beats()))
         tempoSource = "found in the sound";
 
+    // A parameter may be named by its label as well as by its host name;
+    // without an instance the labels stay unknown, and host names still work.
+    std::string labelsUnread;
+    if (!options.sets.empty() || !options.events.empty() || !options.ramps.empty() || !options.preset.empty())
+        host.readLabels(labelsUnread);
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() &&
         !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
@@ -198,17 +209,14 @@ int run(int argc, const char* const* argv)
         std::cerr << host.name() << " on " << context.description() << "\n"
                   << (inputs == 2 ? "inputs: " : "input: ") << inputText
                   << (inputs > 0 ? ", texture " + sizeText(effect.hardwareSize()) : std::string()) << "; output "
-                  << sizeText(outputSize) << ", " << frames << " frames at " << fps << " fps"
-                  << (prerollFrames > 0 ? " after " + std::to_string(prerollFrames) + " frames of pre-roll" : "")
-                  << "\n";
+                  << sizeText(outputSize) << ", " << counted(frames, "frame") << " at " << fps << " fps"
+                  << (prerollFrames > 0 ? " after " + counted(prerollFrames, "frame") + " of pre-roll" : "") << "\n";
 
     if (sound.loaded())
         effect.setSampleRate(static_cast<FFUInt32>(sound.rate()));
-    if (!options.quiet && sound.loaded())
-        std::cerr << "sound: " << sound.describe() << "\n";
-    if (!options.quiet && beat.running())
-        std::cerr << "tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << "), 4 beats to the bar\n";
-    else if (!options.quiet && sound.loaded())
+    // The sound and the tempo are in the summary; only a missing beat is
+    // worth a word before the frames.
+    if (!options.quiet && sound.loaded() && !beat.running())
         std::cerr << "tempo: no beat found in the sound; the effect gets none (--bpm gives one)\n";
     const bool hearing = sound.loaded() || beat.running();
     AudioFrame audio;
@@ -283,7 +291,10 @@ int run(int argc, const char* const* argv)
             if (!sound.addTo(video, frames / fps, error))
                 return fail(ExitCode::output, error);
 
-    std::cout << "Rendered " << frames << " frames of " << sizeText(outputSize) << " with " << pluginPath << "\n";
+    if (options.quiet)
+        return ExitCode::ok;
+    std::cout << "Rendered " << counted(frames, "frame") << " of " << sizeText(outputSize) << " with " << pluginPath
+              << "\n";
     if (sink.empty())
         std::cout << "Output: none requested\n";
     for (const auto& line : sink.summary())
@@ -292,16 +303,27 @@ int run(int argc, const char* const* argv)
         std::cout << "Sound: " << sound.describe()
                   << (sink.videos().empty() ? "" : ", in the videos beside the picture") << "\n";
     if (beat.running())
-        std::cout << "Tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << ")\n";
-    std::cout << "Time per frame (code 17, GPU work finished): median " << milliseconds(timings.median())
-              << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
-    if (skeinfly.attached())
-        std::cout << "Shape capture requested on " << captures << " of " << frames
-                  << " frames (first frame, update events, Auto update, Single Shape changes)"
+        std::cout << "Tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << "), 4 beats to the bar\n";
+    if (options.verbose)
+        std::cout << "Time per frame (code 17, GPU work finished): median " << milliseconds(timings.median())
+                  << ", 95th percentile " << milliseconds(timings.percentile(95.0)) << "\n";
+    else
+        std::cout << "The effect took " << milliseconds(timings.median()) << " a frame (median; "
+                  << milliseconds(timings.percentile(95.0)) << " or less for 95% of frames)\n";
+    if (!skeinfly.attached())
+        return ExitCode::ok;
+    if (options.verbose)
+        std::cout << "Shape capture requested on " << captures << " of " << counted(frames, "frame")
+                  << " (first frame, update events, Auto update, Single Shape changes)"
                   << (prerollFrames > 0
-                          ? ", after a pre-roll of " + std::to_string(prerollFrames) + " frames that began with one"
+                          ? ", after a pre-roll of " + counted(prerollFrames, "frame") + " that began with one"
                           : std::string())
                   << "\n";
+    else if (prerollFrames > 0)
+        std::cout << "Outlines traced as the pre-roll began, then again on " << captures << " of "
+                  << counted(frames, "written frame") << "\n";
+    else
+        std::cout << "Outlines traced on " << captures << " of " << counted(frames, "frame") << "\n";
     return ExitCode::ok;
 }
 // Sets a variable of the environment unless the user already has.
