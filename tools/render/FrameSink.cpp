@@ -265,17 +265,19 @@ std::vector<std::string> FrameSink::summary() const
             lines.push_back(output.pattern.path() + " (picture of frame " + std::to_string(lastFrame) + ")");
             break;
         case Kind::Sequence:
-            lines.push_back(output.pattern.path() + " (" + std::to_string(output.written) + " numbered pictures, " +
-                            output.pattern.pathFor(0) + " to " + output.pattern.pathFor(lastFrame) + ")");
+            lines.push_back(output.pattern.path() + " (" + std::to_string(output.written) + " numbered picture" +
+                            (output.written == 1 ? ", " : "s, ") + output.pattern.pathFor(0) + " to " +
+                            output.pattern.pathFor(lastFrame) + ")");
             break;
         case Kind::Video:
-            lines.push_back(output.pattern.path() + " (video, " + std::to_string(output.written) + " frames, codec " +
-                            output.codec + ")");
+            lines.push_back(output.pattern.path() + " (video, " + std::to_string(output.written) + " frame" +
+                            (output.written == 1 ? "" : "s") + ", codec " + output.codec + ")");
             break;
         }
     }
     if (!sheetPath.empty())
-        lines.push_back(sheetPath + " (contact sheet of " + std::to_string(sheet.size()) + " frames)");
+        lines.push_back(sheetPath + " (contact sheet of " + std::to_string(sheet.size()) + " frame" +
+                        (sheet.size() == 1 ? ")" : "s)"));
     return lines;
 }
 
