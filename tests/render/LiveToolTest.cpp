@@ -250,7 +250,7 @@ TEST_F(LiveToolTest, BothHostsTellTheProjectVersionAndTheirOptions)
         EXPECT_NE(section("EXIT STATUS").find("0 done"), std::string::npos) << man.out;
         if (name == "skeinfly-live")
         {
-            EXPECT_NE(section("KEYS").find("space pause"), std::string::npos) << man.out;
+            EXPECT_NE(section("KEYS").find("Space pause"), std::string::npos) << man.out;
             EXPECT_EQ(section("KEYS").find("0 done"), std::string::npos) << man.out;
         }
     }

@@ -143,6 +143,26 @@ TEST_F(LookTest, RenderRefusesABadPresetWithOneMessage)
     }
 }
 
+TEST_F(LookTest, AHandWrittenLookNamesParametersAsTheCommandLineDoes)
+{
+    std::string error;
+    if (!host.readLabels(error))
+        GTEST_SKIP() << error;
+    const std::string text = lookWith("QSfw", "{\"name\": \"Particle count\", \"value\": 0.5}, "
+                                              "{\"name\": \"blend\", \"value\": 0, \"element\": \"add\"}, "
+                                              "{\"name\": \"AUTO UPDATE\", \"value\": 1}");
+    std::vector<std::pair<FFUInt32, float>> read;
+    ASSERT_TRUE(Look::read(text, host.identifier(), host.parameters(), read, error)) << error;
+    const std::vector<std::pair<FFUInt32, float>> wanted = {{static_cast<FFUInt32>(indexOf("Num particles")), 0.5f},
+                                                            {static_cast<FFUInt32>(indexOf("Blend")), 1.0f},
+                                                            {static_cast<FFUInt32>(indexOf("Auto update")), 1.0f}};
+    EXPECT_EQ(read, wanted);
+    // A saved look keeps the host names, which every host knows.
+    const std::string saved = Look::write(host.identifier(), host.name(), host.parameters(), defaults);
+    EXPECT_NE(saved.find("\"name\": \"Num particles\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Particle count"), std::string::npos) << saved;
+}
+
 TEST_F(LookTest, APresetRendersAsTheSameSetOptionsDo)
 {
     // Without particles a render is the same on every run, so the two can

@@ -46,12 +46,12 @@ TEST(ManPage, TheFootersHeadedParagraphsBecomeSectionsOfTheirOwn)
          "With a video, \"Auto update\" is on.\nKeys: space pause, F full screen,\nEsc quit.\n"
          "Exit codes: 0 done, 2 command line.",
          {{"NOTES", ".PP\nWith a video, \"Auto update\" is on.\n"},
-          {"KEYS", ".PP\nspace pause, F full screen,\nEsc quit.\n"},
+          {"KEYS", ".PP\nSpace pause, F full screen,\nEsc quit.\n"},
           {"EXIT STATUS", "0 done, 2 command line."}},
          {{"KEYS", "0 done"}, {"NOTES", "space pause"}}},
         {"a line that only looks like a heading",
          "Values: names match as spelt, then in any case;\na text such as \"a: b\" stays text.",
-         {{"VALUES", "names match as spelt, then in any case;\na text such as \"a: b\" stays text.\n"}},
+         {{"VALUES", ".PP\nNames match as spelt, then in any case;\na text such as \"a: b\" stays text.\n"}},
          {}},
         {"a leading dot", "Exit codes:\n.5 is no code", {{"EXIT STATUS", "\\&.5 is no code\n"}}, {}},
     };

@@ -91,6 +91,8 @@ std::string footerSections(const std::string& footer, const std::string& untitle
             line.erase(0, line.find_first_not_of(' '));
             if (line.empty())
                 continue;
+            // The text begins a paragraph of its own now, not a heading's line.
+            line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
         }
         else if (!inSection)
         {

@@ -254,7 +254,8 @@ bool LiveWindow::saveLook(const std::string& path, std::string& error)
 bool LiveWindow::loadLook(const std::string& path, std::string& error)
 {
     std::vector<std::pair<FFUInt32, float>> values;
-    if (!Look::load(path, host.identifier(), host.parameters(), values, error))
+    // The panel's table: it has the labels of the window's own instance.
+    if (!Look::load(path, host.identifier(), panel.parameters(), values, error))
     {
         error = "look not loaded: " + error;
         return false;
@@ -293,7 +294,7 @@ int LiveWindow::runCommand(const std::string& command, const std::string& argume
         const bool event = command == "event";
         const std::vector<std::string> none;
         ParameterPlan plan;
-        if (!plan.build(host.parameters(), event ? none : std::vector<std::string>{argument},
+        if (!plan.build(panel.parameters(), event ? none : std::vector<std::string>{argument},
                         event ? std::vector<std::string>{argument + "@0"} : none, none, 1, error))
             return ExitCode::usage;
         for (const auto& [index, value] : plan.changes(0))

@@ -83,7 +83,7 @@ int run(int argc, const char* const* argv)
     // A parameter may be named by its label as well as by its host name;
     // without an instance the labels stay unknown, and host names still work.
     std::string labelsUnread;
-    if (!options.sets.empty() || !options.preset.empty() || script != nullptr)
+    if (!options.sets.empty() || !options.preset.empty())
         host.readLabels(labelsUnread);
     std::vector<std::pair<FFUInt32, float>> look;
     if (!options.preset.empty() &&
