@@ -35,7 +35,7 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
                    "(space, f, s, r, h, t, escape), reinstantiate, pause, quit; a command that fails ends the run")
         ->type_name("FILE");
     app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n" +
-               std::string(CommandLine::valueRule) +
+               std::string(CommandLine::valueRule) + "\n" +
                "Keys: space pause, F full screen, S snapshot, R re-instantiate the effect, H hide the panel,\n"
                "T tap the tempo, Esc quit.\n"
                "Exit codes: 0 done, 2 command line, look file, or a script's value, key or look, 3 unreadable\n"

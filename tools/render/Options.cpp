@@ -84,7 +84,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     app.add_flag("--quiet", quiet, "print nothing but errors: no progress, notices or summary");
     app.add_flag("--verbose", verbose,
                  "the summary in FFGL's terms: the time of code 17 and the frames that asked for a shape capture");
-    app.footer(std::string(CommandLine::valueRule) +
+    app.footer(std::string(CommandLine::valueRule) + "\n" +
                "Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
                "6 OpenGL or frame failure.");
