@@ -1100,9 +1100,6 @@ TimedFrames recordFrames(obs_source_t* source, int count)
         const std::uint64_t time = obs_get_video_frame_time();
         cv::Mat grey;
         cv::cvtColor(SourceSnapshot::take(source, sceneWidth, sceneHeight), grey, cv::COLOR_BGRA2GRAY);
-        // A frame that arrived after OBS moved on is not this one.
-        if (obs_get_video_frame_time() != time)
-            continue;
         frames.seconds.push_back(static_cast<double>(time) / 1e9);
         frames.grey.push_back(grey);
     }
@@ -1126,73 +1123,148 @@ std::vector<double> lightAngles(const std::vector<cv::Mat>& frames)
     return angles;
 }
 
-// Beats a minute from the times at which the swarm flared: each interval
-// counts as whole beats of the typical one, and the beat length is the
-// least-squares slope of time against beat number.
-double tempoOf(const std::vector<double>& times)
+// The calls PassThrough_Audio writes down, one line each, to one file for
+// the whole process (the module opens it once).
+std::string passThroughLog()
 {
-    std::vector<double> intervals;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        intervals.push_back(times[i] - times[i - 1]);
-    std::nth_element(intervals.begin(), intervals.begin() + static_cast<std::ptrdiff_t>(intervals.size() / 2),
-                     intervals.end());
-    const double typical = intervals[intervals.size() / 2];
-    std::vector<double> beats = {0.0};
-    for (std::size_t i = 1; i < times.size(); ++i)
-        beats.push_back(beats.back() + std::max(1.0, std::round((times[i] - times[i - 1]) / typical)));
-    const auto n = static_cast<double>(times.size());
-    double meanBeat = 0.0, meanTime = 0.0;
-    for (std::size_t i = 0; i < times.size(); ++i)
+    static const std::string path = []
     {
-        meanBeat += beats[i] / n;
-        meanTime += times[i] / n;
-    }
-    double covariance = 0.0, spread = 0.0;
-    for (std::size_t i = 0; i < times.size(); ++i)
-    {
-        covariance += (beats[i] - meanBeat) * (times[i] - meanTime);
-        spread += (beats[i] - meanBeat) * (beats[i] - meanBeat);
-    }
-    return 60.0 / (covariance / spread);
+        const std::string file = (fs::temp_directory_path() / "skeinfly-obs-passthrough-calls.log").string();
+        fs::remove(file);
+        setenv("PASSTHROUGH_LOG", file.c_str(), 1);
+        return file;
+    }();
+    return path;
 }
 
-// The times at which the frames' brightness jumps by a quarter or more,
-// having not jumped the frame before.
-std::vector<double> flares(const TimedFrames& frames)
+// The lines written since offset bytes into the log.
+std::vector<std::string> callsSince(std::uintmax_t offset)
 {
-    std::vector<double> level;
-    for (const cv::Mat& frame : frames.grey)
-        level.push_back(std::log(cv::mean(frame)[0] + 1.0));
-    std::vector<double> found;
-    for (std::size_t f = 2; f < level.size(); ++f)
-        if (level[f] - level[f - 1] >= std::log(1.25) && !(level[f - 1] - level[f - 2] >= std::log(1.25)))
-            found.push_back(frames.seconds[f]);
-    return found;
+    std::ifstream in(passThroughLog());
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
-// A click track at 120 bpm from a source in OBS: the filter finds its tempo
-// within 2%, and the swarm's pulse flares on its beats; "None" stops both.
-TEST_F(ObsFilterTest, AClickTrackSetsTheTempoAndTheSwarmPulsesToItUntilNoneIsPicked)
+std::uintmax_t logEnd()
 {
+    std::error_code error;
+    const auto size = fs::file_size(passThroughLog(), error);
+    return error ? 0 : size;
+}
+
+// What one frame handed the effect, from the log: the time (code 20), the
+// spectrum's elements (code 37) and the beat (code 38).
+struct HeardFrame
+{
+    double seconds = 0.0;
+    int elements = 0;
+    double peak = 0.0;
+    bool beat = false;
+    double bpm = 0.0;
+    double barPhase = 0.0;
+};
+
+std::vector<HeardFrame> heardFrames(const std::vector<std::string>& calls)
+{
+    std::vector<HeardFrame> frames;
+    for (const auto& line : calls)
+    {
+        std::istringstream words(line);
+        int code = 0;
+        words >> code;
+        if (code == 20)
+        {
+            frames.emplace_back();
+            words >> frames.back().seconds;
+        }
+        else if (frames.empty())
+            continue;
+        else if (code == 37)
+        {
+            unsigned parameter = 0, element = 0;
+            double value = 0.0;
+            words >> parameter >> element >> value;
+            ++frames.back().elements;
+            frames.back().peak = std::max(frames.back().peak, value);
+        }
+        else if (code == 38)
+        {
+            frames.back().beat = true;
+            words >> frames.back().bpm >> frames.back().barPhase;
+        }
+    }
+    return frames;
+}
+
+// A click track at 120 bpm from a source in OBS: after the tracker has
+// locked on, every frame hands the effect the spectrum and a tempo within
+// 2% of the track's, and the bar position moves at that tempo from frame to
+// frame, which is what the swarm's pulse and "Beat update" follow. "None"
+// stops both: one silent spectrum, then neither.
+TEST_F(ObsFilterTest, AClickTrackHandsTheEffectItsTempoEveryFrameUntilNoneIsPicked)
+{
+    const std::uintmax_t start = logEnd();
     const SourceRef sound(
         TestSoundSource::create("clicks", TestSound(TestSoundSource::rate, 8.0).clicks(120.0, 0.8f).samples()));
-    const SourceRef source(TestPictureSource::create("pulsing", discPicture()));
-    const SourceRef filter(addFilter(source.get(), skeinflyFilter,
-                                     {text("audio_source", "clicks"), number("Beat pulse", 1.0),
-                                      number("Content Alpha", 0.0), number("Num particles", 0.6)}));
-    // The tracker locks on within a few beats.
-    runFrames(source.get(), 80);
-    const double found = shownTempo(filter.get());
-    EXPECT_NEAR(found, 120.0, 2.4) << joined(propertyTexts(filter.get()));
-    const std::vector<double> pulses = flares(recordFrames(source.get(), 100));
-    ASSERT_GE(pulses.size(), 4u) << "the swarm did not pulse";
-    EXPECT_NEAR(tempoOf(pulses), 120.0, 2.4);
+    const SourceRef source(TestPictureSource::create("hearing", greyRamp()));
+    const SourceRef filter(addFilter(source.get(), anyModuleFilter,
+                                     {text("ffgl_module", PASSTHROUGH_AUDIO_PATH), text("audio_source", "clicks")}));
+    // The tracker locks on within a few bars: at least ten seconds of sound
+    // pass in 200 of OBS's frames, however loaded the machine is.
+    runFrames(source.get(), 200);
+    const std::uintmax_t locked = logEnd();
+    runFrames(source.get(), 60);
+    EXPECT_NEAR(shownTempo(filter.get()), 120.0, 2.4) << joined(propertyTexts(filter.get()));
+    const std::vector<std::string> heard = callsSince(locked);
+    const std::vector<std::string> all = callsSince(start);
+    EXPECT_NE(std::find(all.begin(), all.end(), "40 48000"), all.end()) << "the sample rate";
+
+    const std::vector<HeardFrame> frames = heardFrames(heard);
+    ASSERT_GE(frames.size(), 20u);
+    double phase = 0.0, meanTime = 0.0, meanPhase = 0.0;
+    std::vector<double> phases;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+        SCOPED_TRACE("frame at " + std::to_string(frames[f].seconds) + " s");
+        EXPECT_EQ(frames[f].elements, 64) << "the whole spectrum";
+        ASSERT_TRUE(frames[f].beat);
+        EXPECT_NEAR(frames[f].bpm, 120.0, 2.4);
+        // The bar position unwrapped: the whole bars between two frames
+        // (a loaded machine may skip frames) are those the tempo passes.
+        if (f > 0)
+        {
+            const double step = frames[f].barPhase - frames[f - 1].barPhase;
+            const double bars = (frames[f].seconds - frames[f - 1].seconds) * frames[f].bpm / 240.0;
+            phase += step + std::round(bars - step);
+        }
+        phases.push_back(phase);
+        meanTime += frames[f].seconds / static_cast<double>(frames.size());
+        meanPhase += phase / static_cast<double>(frames.size());
+    }
+    double covariance = 0.0, spread = 0.0;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+    {
+        covariance += (frames[f].seconds - meanTime) * (phases[f] - meanPhase);
+        spread += (frames[f].seconds - meanTime) * (frames[f].seconds - meanTime);
+    }
+    // Bars a second, four beats a bar.
+    EXPECT_NEAR(covariance / spread * 4.0 * 60.0, 120.0, 2.4) << "the tempo at which the bar moves";
 
     update(filter.get(), {text("audio_source", "")});
-    // The effect counts a beat as gone after a second without one.
-    runFrames(source.get(), 70);
-    EXPECT_EQ(shownTempo(filter.get()), 0.0) << joined(propertyTexts(filter.get()));
-    EXPECT_TRUE(flares(recordFrames(source.get(), 60)).empty()) << "the swarm still pulses without sound";
+    runFrames(source.get(), 3);
+    const std::uintmax_t none = logEnd();
+    runFrames(source.get(), 10);
+    const std::vector<HeardFrame> after = heardFrames(callsSince(none));
+    ASSERT_FALSE(after.empty());
+    for (const auto& frame : after)
+    {
+        EXPECT_FALSE(frame.beat) << "a beat at " << frame.seconds << " s";
+        EXPECT_EQ(frame.elements, 0) << "a spectrum at " << frame.seconds << " s";
+    }
+    EXPECT_EQ(shownTempo(filter.get()), 0.0);
 }
 
 // A sweep from 40 Hz to 16 kHz moves the light along the disc's outline, as
