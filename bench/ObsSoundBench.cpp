@@ -66,7 +66,7 @@ void BM_GraphicsSideFrame(benchmark::State& state)
             }
         });
     // Beats found first, so that the frames hand the effect a tempo.
-    while (heard.load() < 1000000000 + 4000000000ull)
+    while (heard.load() < 1000000000 + 12000000000ull)
         std::this_thread::yield();
     FrameSound sound;
     const FrameSound::Tempo found;

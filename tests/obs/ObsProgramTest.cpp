@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -245,5 +246,9 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     EXPECT_EQ(ended.out.find("[skeinfly-obs] 'Skeinfly': "), std::string::npos) << "the filter reported a problem";
     EXPECT_NE(ended.out.find("[skeinfly-obs] 'Skeinfly' hears 'Clicks'"), std::string::npos)
         << "the filter did not take the media source's sound";
+    // OBS's log (its standard output) has a line "error: ..." for each error.
+    std::istringstream log(ended.out);
+    for (std::string line; std::getline(log, line);)
+        EXPECT_NE(line.rfind("error:", 0), 0u) << line;
 }
 } // namespace

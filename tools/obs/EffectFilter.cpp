@@ -372,9 +372,9 @@ obs_properties_t* EffectFilter::properties(const FilterType& type)
     if (type.moduleFromProperty)
         obs_properties_add_path(properties, moduleKey, obs_module_text("EffectModule"), OBS_PATH_FILE,
                                 obs_module_text("EffectModules"), nullptr);
+    addSoundProperties(properties, nullptr, "");
     if (type.module)
         FilterParameters(type.module->parameters()).addProperties(properties, nullptr, nullptr);
-    addSoundProperties(properties, nullptr, "");
     addLookProperties(properties, nullptr);
     return properties;
 }
@@ -390,10 +390,11 @@ obs_properties_t* EffectFilter::properties()
                                                        OBS_PATH_FILE, obs_module_text("EffectModules"), nullptr);
         obs_property_set_modified_callback2(file, onModulePicked, this);
     }
-    parameters.addProperties(properties, onEvent, this);
+    // What the swarm hears first, then the module's groups.
     obs_data_t* settings = obs_source_get_settings(source);
     addSoundProperties(properties, this, obs_data_get_string(settings, audioSourceKey));
     obs_data_release(settings);
+    parameters.addProperties(properties, onEvent, this);
     addLookProperties(properties, this);
     return properties;
 }

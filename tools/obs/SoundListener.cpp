@@ -1,6 +1,7 @@
 #include "SoundListener.h"
 
 #include <media-io/audio-io.h>
+#include <util/platform.h>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ constexpr std::uint64_t second = 1000000000;
 // OBS hands a source's audio on in packets of about 20 ms; a second without
 // one is a source that sends nothing.
 constexpr std::uint64_t silentAfter = second;
+constexpr std::int64_t stampsOffBy = 2 * static_cast<std::int64_t>(second);
 
 std::string quoted(const std::string& name)
 {
@@ -80,6 +82,8 @@ void SoundListener::listen(const std::string& name)
     channels = std::min<std::size_t>(audio_output_get_channels(audio), MAX_AV_PLANES);
     analysis.start(static_cast<int>(audio_output_get_sample_rate(audio)), channels, exchange);
     heardAt.store(0, std::memory_order_release);
+    placing = false;
+    offset = 0;
     deaf.store(false, std::memory_order_release);
 
     heard = obs_source_get_weak_source(source);
@@ -136,8 +140,19 @@ void SoundListener::hear(const audio_data* audio, bool muted)
     const float* planes[MAX_AV_PLANES] = {};
     for (std::size_t c = 0; c < channels; ++c)
         planes[c] = reinterpret_cast<const float*>(audio->data[c]);
-    analysis.hear(planes, audio->frames, audio->timestamp, muted, exchange);
-    heardAt.store(audio->timestamp, std::memory_order_release);
+    // Timestamps on OBS's clock place the sound at its frame. A source whose
+    // own are elsewhere (off by more than two seconds, or jumping as a media
+    // file loops) is placed where it arrives instead.
+    const std::uint64_t now = os_gettime_ns();
+    const auto placed = static_cast<std::int64_t>(audio->timestamp + offset - now);
+    if (!placing || placed > stampsOffBy || placed < -stampsOffBy)
+    {
+        const auto off = static_cast<std::int64_t>(now - audio->timestamp);
+        offset = off > stampsOffBy || off < -stampsOffBy ? now - audio->timestamp : 0;
+        placing = true;
+    }
+    analysis.hear(planes, audio->frames, audio->timestamp + offset, muted, exchange);
+    heardAt.store(now, std::memory_order_release);
 }
 
 std::string SoundListener::status(std::uint64_t now) const

@@ -36,7 +36,7 @@ public:
     // What the properties say about the sound: what is heard, or why the
     // swarm runs free. now: OBS's clock.
     std::string status(std::uint64_t now) const;
-    // The latest packet's time on OBS's clock, 0 before any.
+    // When the latest packet arrived on OBS's clock, 0 before any.
     std::uint64_t lastHeard() const { return heardAt.load(std::memory_order_acquire); }
 
     // OBS's callbacks.
@@ -65,7 +65,9 @@ private:
     // The audio side's own while a source is attached (started before the
     // callback is added, left alone after it is removed).
     std::atomic<bool> deaf{true};
-    std::atomic<std::uint64_t> heardAt{0};
+    std::atomic<std::uint64_t> heardAt{0}; // OBS's time the latest packet arrived
     std::size_t channels = 0;
+    bool placing = false;
+    std::uint64_t offset = 0; // added to the source's timestamps
     SoundAnalysis analysis;
 };
