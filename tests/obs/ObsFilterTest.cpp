@@ -1267,6 +1267,48 @@ TEST_F(ObsFilterTest, AClickTrackHandsTheEffectItsTempoEveryFrameUntilNoneIsPick
     EXPECT_EQ(shownTempo(filter.get()), 0.0);
 }
 
+// Taps fix the tempo at theirs, the latest tap on a beat, and the effect gets
+// it every frame with no source at all. Two taps at once are faster than any
+// tempo: the tempo is the fastest the filter takes. One tap alone changes
+// nothing.
+TEST_F(ObsFilterTest, TappingFixesTheTempoAtTheTaps)
+{
+    logEnd();
+    const SourceRef source(TestPictureSource::create("tapped", greyRamp()));
+    const SourceRef filter(addFilter(source.get(), anyModuleFilter, {text("ffgl_module", PASSTHROUGH_AUDIO_PATH)}));
+    runFrames(source.get(), 2);
+    const auto tap = [&]
+    {
+        obs_properties_t* properties = obs_source_properties(filter.get());
+        obs_property_button_clicked(obs_properties_get(properties, "tap_tempo"), filter.get());
+        obs_properties_destroy(properties);
+    };
+    tap();
+    settle();
+    obs_data_t* settings = obs_source_get_settings(filter.get());
+    EXPECT_STREQ(obs_data_get_string(settings, "tempo"), "detected") << "after one tap";
+    obs_data_release(settings);
+    tap();
+    tap();
+    settle();
+    settings = obs_source_get_settings(filter.get());
+    EXPECT_STREQ(obs_data_get_string(settings, "tempo"), "fixed");
+    EXPECT_DOUBLE_EQ(obs_data_get_double(settings, "tempo_bpm"), 300.0);
+    obs_data_release(settings);
+    const std::uintmax_t tapped = logEnd();
+    runFrames(source.get(), 5);
+    const std::vector<HeardFrame> frames = heardFrames(callsSince(tapped));
+    ASSERT_FALSE(frames.empty());
+    for (const auto& frame : frames)
+    {
+        EXPECT_TRUE(frame.beat) << "at " << frame.seconds << " s";
+        EXPECT_NEAR(frame.bpm, 300.0, 1e-3) << "at " << frame.seconds << " s";
+        EXPECT_EQ(frame.elements, 0) << "a spectrum without a source";
+    }
+    EXPECT_TRUE(anyContains(propertyTexts(filter.get()), "the beat keeps the fixed tempo, 300.0 bpm"))
+        << joined(propertyTexts(filter.get()));
+}
+
 // A sweep from 40 Hz to 16 kHz moves the light along the disc's outline, as
 // the spectrum climbs the bands; "None" puts the light out.
 TEST_F(ObsFilterTest, ASweepMovesTheLightAlongTheOutlinesUntilNoneIsPicked)
