@@ -10,7 +10,10 @@
 // (GLWaitCounter), counted after the first capture. Each OBS iteration waits
 // for a new OBS frame outside the timing, so that each draws one effect step;
 // "secondDraw" times a second draw of the filter in the same frame, from its
-// cache; "filter" 0 is the source drawn without the filter, OBS's own cost.
+// cache; "filter" 0 is the source drawn without the filter, OBS's own cost;
+// "sound" 1 has the filter hear a click track from a source in OBS (the
+// spectrum and the beat handed over every frame), whose difference to
+// "sound" 0 is what hearing adds on the graphics thread.
 #include "EffectInstance.h"
 #include "GLCallCounter.h"
 #include "GLWaitCounter.h"
@@ -20,6 +23,8 @@
 #include "SharedGLContext.h"
 #include "SourceSnapshot.h"
 #include "TestPictureSource.h"
+#include "TestSound.h"
+#include "TestSoundSource.h"
 
 #include <benchmark/benchmark.h>
 #include <obs.h>
@@ -105,6 +110,7 @@ ObsSession* obs(std::string& error)
         if (!session.start(frameWidth, frameHeight, 10, SKEINFLY_OBS_PLUGIN, SKEINFLY_OBS_DATA, problem))
             return false;
         TestPictureSource::registerTypes();
+        TestSoundSource::registerType();
         std::atexit([] { session.stop(); });
         return true;
     }();
@@ -116,6 +122,7 @@ void BM_ObsFilterFrame(benchmark::State& state)
 {
     const bool withFilter = state.range(0) != 0;
     const bool secondDraw = state.range(1) != 0;
+    const bool sound = state.range(2) != 0;
     std::string error;
     if (obs(error) == nullptr)
     {
@@ -124,11 +131,15 @@ void BM_ObsFilterFrame(benchmark::State& state)
     }
     obs_source_t* source = TestPictureSource::create("busy", busyBgra());
     obs_source_t* filter = nullptr;
+    obs_source_t* clicks =
+        sound ? TestSoundSource::create("clicks", TestSound(TestSoundSource::rate, 8.0).clicks(120.0, 0.8f).samples())
+              : nullptr;
     if (withFilter)
     {
         // The host session's frame: outlines traced once.
         obs_data_t* settings = obs_data_create();
         obs_data_set_bool(settings, "Auto update", false);
+        obs_data_set_string(settings, "audio_source", sound ? "clicks" : "");
         filter = obs_source_create_private("skeinfly_filter", "Skeinfly", settings);
         obs_data_release(settings);
         obs_source_filter_add(source, filter);
@@ -183,15 +194,17 @@ void BM_ObsFilterFrame(benchmark::State& state)
         obs_source_release(filter);
     }
     obs_source_release(source);
+    obs_source_release(clicks);
     obs_wait_for_destroy_queue();
 }
 } // namespace
 
 BENCHMARK(BM_HostSessionFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObsFilterFrame)
-    ->ArgNames({"filter", "secondDraw"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"filter", "secondDraw", "sound"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);

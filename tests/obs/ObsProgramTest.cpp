@@ -4,13 +4,15 @@
 // OBS_PLUGINS_DATA_PATH and a fresh configuration. Through OBS's own remote
 // control (obs-websocket) the test makes a picture source, puts the Skeinfly
 // filter on it and takes OBS's screenshot of it: the swarm is there, on the
-// outlines. With SKEINFLY_OBS_WINDOW=file.png it also saves the whole X
+// outlines. A media source then plays a click track, the filter hears it,
+// and OBS logs no error. With SKEINFLY_OBS_WINDOW=file.png it also saves the whole X
 // screen, OBS's window with the filter's properties open (docs/obs.png).
 #include "Base64.h"
 #include "DemoPicture.h"
 #include "LoopbackNetwork.h"
 #include "OutlineShare.h"
 #include "ProgramRun.h"
+#include "TestSound.h"
 #include "WebSocketClient.h"
 #include "XvfbServer.h"
 
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -204,6 +207,19 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     EXPECT_GT(changed, 2000) << "no swarm in OBS's screenshot";
     EXPECT_GT(share, 0.45) << "of the changed pixels on the outlines";
 
+    // Music from OBS's media source, looped, for the filter to hear.
+    const std::string clicksFile = (folder / "clicks.wav").string();
+    ASSERT_TRUE(TestSound(48000, 8.0).clicks(120.0, 0.8f).writeWav(clicksFile, 2));
+    remote.request("CreateInput", {{"sceneName", scene},
+                                   {"inputName", "Clicks"},
+                                   {"inputKind", "ffmpeg_source"},
+                                   {"inputSettings", {{"local_file", clicksFile}, {"looping", true}}},
+                                   {"sceneItemEnabled", true}});
+    remote.request("SetSourceFilterSettings", {{"sourceName", "Picture"},
+                                               {"filterName", "Skeinfly"},
+                                               {"filterSettings", {{"audio_source", "Clicks"}, {"Beat pulse", 0.5}}}});
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
     if (const char* window = std::getenv("SKEINFLY_OBS_WINDOW"))
     {
         // The look of the README's picture: the picture dimmed under the swarm.
@@ -227,6 +243,12 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     const ProgramRun& ended = obs.stop(SIGINT, 30);
     EXPECT_EQ(ended.exitCode, 0) << ended.err.substr(ended.err.size() > 4000 ? ended.err.size() - 4000 : 0);
     EXPECT_NE(ended.out.find("[skeinfly-obs] effect module"), std::string::npos) << "the plug-in was not loaded";
-    EXPECT_EQ(ended.out.find("[skeinfly-obs] '"), std::string::npos) << "the filter reported a problem";
+    EXPECT_EQ(ended.out.find("[skeinfly-obs] 'Skeinfly': "), std::string::npos) << "the filter reported a problem";
+    EXPECT_NE(ended.out.find("[skeinfly-obs] 'Skeinfly' hears 'Clicks'"), std::string::npos)
+        << "the filter did not take the media source's sound";
+    // OBS's log (its standard output) has a line "error: ..." for each error.
+    std::istringstream log(ended.out);
+    for (std::string line; std::getline(log, line);)
+        EXPECT_NE(line.rfind("error:", 0), 0u) << line;
 }
 } // namespace

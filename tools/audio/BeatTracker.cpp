@@ -3,7 +3,6 @@
 #include <aubio/aubio.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace
 {
@@ -22,46 +21,71 @@ uint_t hopFor(int sampleRate)
 // this once it has locked on to one (about 0.5 to 4 on click tracks and drum
 // patterns).
 constexpr smpl_t minimumConfidence = 0.1f;
-
-struct TempoFreer
-{
-    void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
-};
-struct VectorFreer
-{
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
 } // namespace
+
+struct BeatTracker::Aubio
+{
+    aubio_tempo_t* tempo = nullptr;
+    fvec_t* input = nullptr;
+    fvec_t* found = nullptr;
+
+    ~Aubio()
+    {
+        if (tempo != nullptr)
+            del_aubio_tempo(tempo);
+        if (input != nullptr)
+            del_fvec(input);
+        if (found != nullptr)
+            del_fvec(found);
+    }
+};
+
+BeatTracker::BeatTracker(int sampleRate) : rate(sampleRate), size(hopFor(sampleRate)), aubio(std::make_unique<Aubio>())
+{
+    const auto hop = static_cast<uint_t>(size);
+    aubio->tempo = new_aubio_tempo("default", 2 * hop, hop, static_cast<uint_t>(sampleRate));
+    aubio->input = new_fvec(hop);
+    aubio->found = new_fvec(1);
+}
+
+BeatTracker::~BeatTracker() = default;
+
+bool BeatTracker::hop(const float* samples)
+{
+    if (aubio->tempo == nullptr || aubio->input == nullptr || aubio->found == nullptr)
+        return false;
+    std::copy_n(samples, size, aubio->input->data);
+    aubio_tempo_do(aubio->tempo, aubio->input, aubio->found);
+    // A beat moves the last beat's position on. aubio's own flag misses a
+    // beat that falls on the first sample of a hop or in a hop of digital
+    // silence (the gaps of a click track).
+    // aubio goes on placing beats at its last tempo through silence or a
+    // held tone; its confidence says whether it follows a beat in the
+    // sound. Before it locks on, the clock counts back from the first beat.
+    const uint_t last = aubio_tempo_get_last(aubio->tempo);
+    const bool beat = last != previous && aubio_tempo_get_confidence(aubio->tempo) > minimumConfidence;
+    if (beat)
+        beatAt = static_cast<double>(last) / rate;
+    previous = last;
+    return beat;
+}
 
 std::vector<double> BeatTracker::beats(const std::vector<float>& samples, int sampleRate)
 {
     std::vector<double> times;
     if (sampleRate <= 0)
         return times;
-    const uint_t hopSize = hopFor(sampleRate);
-    std::unique_ptr<aubio_tempo_t, TempoFreer> tempo(
-        new_aubio_tempo("default", 2 * hopSize, hopSize, static_cast<uint_t>(sampleRate)));
-    std::unique_ptr<fvec_t, VectorFreer> hop(new_fvec(hopSize));
-    std::unique_ptr<fvec_t, VectorFreer> found(new_fvec(1));
-    if (!tempo || !hop || !found)
-        return times;
-    uint_t previous = 0;
+    BeatTracker tracker(sampleRate);
+    const std::size_t hopSize = tracker.hopSize();
+    std::vector<float> hop(hopSize);
     for (std::size_t start = 0; start < samples.size(); start += hopSize)
     {
+        // The last hop is padded with silence.
         const std::size_t count = std::min<std::size_t>(hopSize, samples.size() - start);
-        std::fill(hop->data, hop->data + hopSize, 0.0f);
-        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), count, hop->data);
-        aubio_tempo_do(tempo.get(), hop.get(), found.get());
-        // A beat moves the last beat's position on. aubio's own flag misses a
-        // beat that falls on the first sample of a hop or in a hop of digital
-        // silence (the gaps of a click track).
-        // aubio goes on placing beats at its last tempo through silence or a
-        // held tone; its confidence says whether it follows a beat in the
-        // sound. Before it locks on, the clock counts back from the first beat.
-        const uint_t last = aubio_tempo_get_last(tempo.get());
-        if (last != previous && aubio_tempo_get_confidence(tempo.get()) > minimumConfidence)
-            times.push_back(static_cast<double>(last) / sampleRate);
-        previous = last;
+        std::fill(hop.begin(), hop.end(), 0.0f);
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(start), count, hop.begin());
+        if (tracker.hop(hop.data()))
+            times.push_back(tracker.lastBeat());
     }
     return times;
 }

@@ -6,6 +6,9 @@
 #include "ModuleShelf.h"
 #include "SkeinflyProfile.h"
 
+#include <util/platform.h>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -53,6 +56,28 @@ bool onSaveLook(obs_properties_t*, obs_property_t*, void* filter)
     guardedCall("saving the look", [&] { rebuild = static_cast<EffectFilter*>(filter)->saveLook(); });
     return rebuild;
 }
+
+bool onTap(obs_properties_t*, obs_property_t*, void* filter)
+{
+    bool rebuild = false;
+    guardedCall("tapping the tempo", [&] { rebuild = static_cast<EffectFilter*>(filter)->tap(); });
+    return rebuild;
+}
+
+// The sources the filter can hear: every one in OBS that carries audio.
+bool addIfAudible(void* list, obs_source_t* candidate)
+{
+    if ((obs_source_get_output_flags(candidate) & OBS_SOURCE_AUDIO) != 0)
+    {
+        const char* name = obs_source_get_name(candidate);
+        if (name != nullptr && *name != '\0')
+            obs_property_list_add_string(static_cast<obs_property_t*>(list), name, name);
+    }
+    return true;
+}
+
+constexpr double lowestBpm = 20.0;
+constexpr double highestBpm = 300.0;
 
 bool onEvent(obs_properties_t*, obs_property_t* property, void* filter)
 {
@@ -107,6 +132,9 @@ EffectFilter::~EffectFilter()
 
 void EffectFilter::defaults(const FilterType& type, obs_data_t* settings)
 {
+    obs_data_set_default_string(settings, audioSourceKey, "");
+    obs_data_set_default_string(settings, tempoKey, tempoDetected);
+    obs_data_set_default_double(settings, tempoBpmKey, 120.0);
     if (type.module)
         FilterParameters(type.module->parameters()).writeDefaults(settings);
 }
@@ -136,22 +164,61 @@ void EffectFilter::openModule(const std::string& path, obs_data_t* settings)
 
 void EffectFilter::update(obs_data_t* settings)
 {
-    const std::lock_guard<std::mutex> guard(lock);
-    if (moduleFromProperty)
+    listener.listen(obs_data_get_string(settings, audioSourceKey));
+    bool shownChanged = false;
     {
-        const std::string path = obs_data_get_string(settings, moduleKey);
-        if (path != modulePath || (!module && moduleProblem.empty()))
-            openModule(path, settings);
+        const std::lock_guard<std::mutex> guard(lock);
+        if (moduleFromProperty)
+        {
+            const std::string path = obs_data_get_string(settings, moduleKey);
+            if (path != modulePath || (!module && moduleProblem.empty()))
+                openModule(path, settings);
+        }
+        const std::string look = obs_data_get_string(settings, lookKey);
+        if (look != obs_data_get_string(settings, lookAppliedKey))
+        {
+            applyLook(settings);
+            shownChanged = true;
+        }
+        std::vector<std::string> refusals;
+        shownChanged = parameters.read(settings, refusals) || shownChanged;
+        const std::string before = valueProblem;
+        valueProblem.clear();
+        for (const auto& refusal : refusals)
+            valueProblem += (valueProblem.empty() ? "Value refused: " : "; ") + refusal;
+        shownChanged = shownChanged || valueProblem != before;
+        report(valueProblem);
+        tempo.fixed = std::string(obs_data_get_string(settings, tempoKey)) == tempoFixed;
+        tempo.bpm = std::clamp(obs_data_get_double(settings, tempoBpmKey), lowestBpm, highestBpm);
     }
-    const std::string look = obs_data_get_string(settings, lookKey);
-    if (look != obs_data_get_string(settings, lookAppliedKey))
-        applyLook(settings);
-    std::vector<std::string> refusals;
-    parameters.read(settings, refusals);
-    valueProblem.clear();
-    for (const auto& refusal : refusals)
-        valueProblem += (valueProblem.empty() ? "Value refused: " : "; ") + refusal;
-    report(valueProblem);
+    if (shownChanged)
+        refreshProperties();
+}
+
+void EffectFilter::refreshProperties() const
+{
+    obs_source_update_properties(source);
+}
+
+bool EffectFilter::tap()
+{
+    const std::uint64_t now = os_gettime_ns();
+    double bpm = 0.0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        taps.tap(static_cast<double>(now) / 1e9);
+        if (!taps.ready())
+            return false;
+        bpm = std::clamp(taps.bpm(), lowestBpm, highestBpm);
+        // The latest tap is a beat.
+        tempo.firstBeat = now;
+    }
+    obs_data_t* changes = obs_data_create();
+    obs_data_set_string(changes, tempoKey, tempoFixed);
+    obs_data_set_double(changes, tempoBpmKey, bpm);
+    obs_source_update(source, changes);
+    obs_data_release(changes);
+    return true;
 }
 
 void EffectFilter::applyLook(obs_data_t* settings)
@@ -240,6 +307,48 @@ void EffectFilter::addMessages(obs_properties_t* properties) const
     addMessage(properties, "frame_problem", frameProblem, OBS_TEXT_INFO_ERROR);
     addMessage(properties, "value_problem", valueProblem, OBS_TEXT_INFO_WARNING);
     addMessage(properties, "look_message", lookMessage, lookRefused ? OBS_TEXT_INFO_WARNING : OBS_TEXT_INFO_NORMAL);
+    addMessage(properties, "sound_message", soundMessage(), OBS_TEXT_INFO_NORMAL);
+}
+
+std::string EffectFilter::soundMessage() const
+{
+    std::string heard = listener.status(os_gettime_ns());
+    const float bpm = sound.shownBpm();
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", static_cast<double>(bpm));
+    if (tempo.fixed)
+        return (heard.empty() ? std::string("No audio source") : heard) + "; the beat keeps the fixed tempo" +
+               (bpm > 0.0f ? std::string(", ") + number + " bpm" : std::string());
+    if (heard.rfind("Hearing", 0) == 0)
+        return heard + (bpm > 0.0f ? std::string("; tempo ") + number + " bpm, found in the sound"
+                                   : std::string("; no beat found in it yet"));
+    return heard;
+}
+
+void EffectFilter::addSoundProperties(obs_properties_t* properties, void* filter, const std::string& picked)
+{
+    obs_properties_t* sound = obs_properties_create();
+    obs_property_t* source = obs_properties_add_list(sound, audioSourceKey, obs_module_text("AudioSource"),
+                                                     OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(source, obs_module_text("AudioSourceNone"), "");
+    obs_enum_sources(addIfAudible, source);
+    // A source that went still shows as picked, so that the list does not
+    // pretend another choice.
+    bool listed = picked.empty();
+    for (std::size_t k = 0; k < obs_property_list_item_count(source) && !listed; ++k)
+        listed = picked == obs_property_list_item_string(source, k);
+    if (!listed)
+        obs_property_list_item_disable(source, obs_property_list_add_string(source, picked.c_str(), picked.c_str()),
+                                       true);
+    obs_property_set_long_description(source, obs_module_text("AudioSourceAbout"));
+    obs_property_t* tempo = obs_properties_add_list(sound, tempoKey, obs_module_text("Tempo"), OBS_COMBO_TYPE_LIST,
+                                                    OBS_COMBO_FORMAT_STRING);
+    obs_property_list_add_string(tempo, obs_module_text("TempoDetected"), tempoDetected);
+    obs_property_list_add_string(tempo, obs_module_text("TempoFixed"), tempoFixed);
+    obs_properties_add_float_slider(sound, tempoBpmKey, obs_module_text("TempoBpm"), lowestBpm, highestBpm, 0.1);
+    if (filter != nullptr)
+        obs_properties_add_button2(sound, tapKey, obs_module_text("TapTempo"), onTap, filter);
+    obs_properties_add_group(properties, "group:sound", obs_module_text("Sound"), OBS_GROUP_NORMAL, sound);
 }
 
 void EffectFilter::addLookProperties(obs_properties_t* properties, void* filter)
@@ -263,6 +372,7 @@ obs_properties_t* EffectFilter::properties(const FilterType& type)
     if (type.moduleFromProperty)
         obs_properties_add_path(properties, moduleKey, obs_module_text("EffectModule"), OBS_PATH_FILE,
                                 obs_module_text("EffectModules"), nullptr);
+    addSoundProperties(properties, nullptr, "");
     if (type.module)
         FilterParameters(type.module->parameters()).addProperties(properties, nullptr, nullptr);
     addLookProperties(properties, nullptr);
@@ -280,6 +390,10 @@ obs_properties_t* EffectFilter::properties()
                                                        OBS_PATH_FILE, obs_module_text("EffectModules"), nullptr);
         obs_property_set_modified_callback2(file, onModulePicked, this);
     }
+    // What the swarm hears first, then the module's groups.
+    obs_data_t* settings = obs_source_get_settings(source);
+    addSoundProperties(properties, this, obs_data_get_string(settings, audioSourceKey));
+    obs_data_release(settings);
     parameters.addProperties(properties, onEvent, this);
     addLookProperties(properties, this);
     return properties;
@@ -357,12 +471,19 @@ bool EffectFilter::ensureInstance(int width, int height, std::uint64_t frameTime
     auto made = std::make_unique<EffectInstance>(*instanceModule, "OBS Studio", obs_get_version_string());
     std::string error;
     bool attached = false;
+    std::vector<LoadedModule::Parameter> labelled;
     {
         const HostStateBracket bracket;
         attached = made->attach({width, height}, error);
+        // Labels are an instance's to answer.
+        if (attached)
+        {
+            labelled = instanceModule->parameters();
+            instanceModule->module().readLabels(made->id(), labelled);
+        }
         HostStateBracket::drainErrors();
     }
-    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     if (!attached)
     {
         instanceRefused = true;
@@ -373,8 +494,13 @@ bool EffectFilter::ensureInstance(int width, int height, std::uint64_t frameTime
     instance = std::move(made);
     firstFrame = frameTime;
     frameProblem.clear();
+    sentRate = 0;
     // A new instance starts from the module's defaults.
     parameters.resendAll();
+    const bool relabelled = parameters.setLabels(labelled);
+    guard.unlock();
+    if (relabelled)
+        refreshProperties();
     return true;
 }
 
@@ -385,6 +511,7 @@ void EffectFilter::judgeInput()
         return;
     inputJudged = true;
     const bool moving = !standsStill(obs_source_get_unversioned_id(parent));
+    bool turnedOn = false;
     obs_data_t* settings = obs_source_get_settings(source);
     {
         const std::lock_guard<std::mutex> guard(lock);
@@ -401,10 +528,14 @@ void EffectFilter::judgeInput()
                 blog(LOG_INFO,
                      "[skeinfly-obs] '%s': \"%s\" is on for the moving source '%s', so the outlines follow it",
                      obs_source_get_name(source), name, obs_source_get_name(parent));
+                turnedOn = true;
             }
         }
     }
     obs_data_release(settings);
+    // The checkbox shows it at once.
+    if (turnedOn)
+        refreshProperties();
 }
 
 bool EffectFilter::step(int width, int height, std::uint64_t frameTime)
@@ -415,11 +546,15 @@ bool EffectFilter::step(int width, int height, std::uint64_t frameTime)
         return false;
     std::vector<std::pair<FFUInt32, float>> changes;
     std::vector<std::pair<FFUInt32, std::string>> texts;
+    FrameSound::Tempo beat;
     {
         const std::lock_guard<std::mutex> guard(lock);
         changes = parameters.takeChanges();
         texts = parameters.takeTextChanges();
+        beat = tempo;
     }
+    int rate = 0;
+    const bool hears = sound.frame(exchange, beat, frameTime, audio, rate);
     if (!frame.capture(source, width, height))
         return false;
 
@@ -435,6 +570,13 @@ bool EffectFilter::step(int width, int height, std::uint64_t frameTime)
                                                   instance->setText(index, text);
                                               if (instanceModule->usesTime())
                                                   instance->setTime(seconds);
+                                              if (rate != 0 && rate != sentRate)
+                                              {
+                                                  instance->setSampleRate(static_cast<FFUInt32>(rate));
+                                                  sentRate = rate;
+                                              }
+                                              if (hears)
+                                                  instance->hear(audio);
                                               const FFUInt32 answer =
                                                   instance->processFrame(frame.input(width, height), framebuffer);
                                               leftError = HostStateBracket::drainErrors();

@@ -26,6 +26,18 @@
 // the filter turns it on unless the user or a look chose it; pictures, colours
 // and texts stand still and keep the module's default (SkeinflyProfile).
 //
+// Sound: the filter hears the OBS source the user picks ("Audio source",
+// none by default) on OBS's audio side (SoundListener) and hands each frame
+// the spectrum, the sample rate and the tempo with the bar position, as a
+// VJ host does (FrameSound), through a hand-over without a lock
+// (SoundExchange). The tempo is the one found in the sound, or a fixed one
+// given or tapped.
+//
+// Properties read as skeinfly-live's panel does (FilterParameters); they
+// are shown again whenever the filter changes what they show itself: the
+// labels an instance answers, "Auto update" turned on for a moving source,
+// a look loaded or refused, a tapped tempo, a sound source that went.
+//
 // Faults: a module that cannot be loaded or refuses to instantiate, a frame
 // that fails: the picture passes through unchanged, the properties say why
 // and the log has one line per reason.
@@ -35,6 +47,10 @@
 #include "FilterFrame.h"
 #include "FilterParameters.h"
 #include "FilterType.h"
+#include "FrameSound.h"
+#include "SoundExchange.h"
+#include "SoundListener.h"
+#include "TapTempo.h"
 
 #include <obs-module.h>
 
@@ -52,6 +68,13 @@ public:
     static constexpr const char* lookKey = "look";
     static constexpr const char* lookSaveKey = "look_save";
     static constexpr const char* lookAppliedKey = "look_applied";
+    static constexpr const char* audioSourceKey = "audio_source";
+    static constexpr const char* tempoKey = "tempo";
+    static constexpr const char* tempoBpmKey = "tempo_bpm";
+    static constexpr const char* tapKey = "tap_tempo";
+    // The tempo's choices.
+    static constexpr const char* tempoDetected = "detected";
+    static constexpr const char* tempoFixed = "fixed";
 
     EffectFilter(obs_source_t* source, const FilterType& type, obs_data_t* settings);
     // Releases the instance and the textures with OBS's context entered.
@@ -76,6 +99,8 @@ public:
     bool loadLook();
     bool saveLook();
     bool raise(const std::string& key);
+    // A tap of the tempo: two or more fix the tempo at theirs.
+    bool tap();
 
     // Passes the picture through for the rest of this frame; what a failure
     // inside a frame leads to.
@@ -91,7 +116,11 @@ private:
     void applyLook(obs_data_t* settings);
     void report(const std::string& message);
     void addMessages(obs_properties_t* properties) const;
+    std::string soundMessage() const;
     static void addLookProperties(obs_properties_t* properties, void* filter);
+    static void addSoundProperties(obs_properties_t* properties, void* filter, const std::string& picked);
+    // Asks OBS to show the properties again (any thread, no lock held).
+    void refreshProperties() const;
 
     obs_source_t* const source;
     const bool moduleFromProperty;
@@ -107,6 +136,13 @@ private:
     bool lookRefused = false;
     FilterParameters parameters;
     std::set<std::string> logged;
+    FrameSound::Tempo tempo;
+    TapTempo taps;
+    std::uint64_t lastTap = 0;
+
+    // The sound: the audio side writes, the drawing side reads.
+    SoundExchange exchange;
+    SoundListener listener{exchange, source};
 
     // The drawing side's own, under OBS's graphics context.
     std::shared_ptr<const HostedModule> instanceModule;
@@ -119,4 +155,7 @@ private:
     int steppedWidth = 0;
     int steppedHeight = 0;
     std::uint64_t firstFrame = 0;
+    FrameSound sound;
+    AudioFrame audio;
+    int sentRate = 0;
 };

@@ -1,5 +1,7 @@
 #include "PickerColour.h"
 
+#include "DrawnColour.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,13 @@ int byte(float unit)
     return static_cast<int>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
 }
 
-// Hue, saturation and value in 0..1 to red, green and blue in 0..1.
+float channel(std::int64_t colour, int shift)
+{
+    return static_cast<float>((colour >> shift) & 0xff) / 255.0f;
+}
+
+// Hue, saturation and value in 0..1 to red, green and blue in 0..1, and
+// back: how the earlier pickers read.
 std::array<float, 3> rgbOf(float h, float s, float v)
 {
     const float sector = (h >= 1.0f ? 0.0f : h) * 6.0f;
@@ -68,6 +76,30 @@ std::array<float, 3> hsvOf(float r, float g, float b)
 std::int64_t PickerColour::encode(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
                                   std::size_t length, const std::array<float, 4>& values)
 {
+    const auto rgb = DrawnColour::drawn({values[0], values[1], values[2]});
+    const int alpha = length == 4 ? byte(toUnit(parameters[first + 3], values[3])) : 255;
+    return static_cast<std::int64_t>(byte(rgb[0])) | static_cast<std::int64_t>(byte(rgb[1])) << 8 |
+           static_cast<std::int64_t>(byte(rgb[2])) << 16 | static_cast<std::int64_t>(alpha) << 24;
+}
+
+std::array<float, 4> PickerColour::decode(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
+                                          std::size_t length, std::int64_t colour, const std::array<float, 4>& current)
+{
+    const auto members = DrawnColour::members({channel(colour, 0), channel(colour, 8), channel(colour, 16)},
+                                              {current[0], current[1], current[2]});
+    std::array<float, 4> values{};
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        const auto& p = parameters[first + k];
+        values[k] = std::clamp(members[k], std::min(p.minimum, p.maximum), std::max(p.minimum, p.maximum));
+    }
+    values[3] = length == 4 ? fromUnit(parameters[first + 3], channel(colour, 24)) : 1.0f;
+    return values;
+}
+
+std::int64_t PickerColour::toSpread(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
+                                    std::size_t length, const std::array<float, 4>& values)
+{
     const auto rgb = rgbOf(toUnit(parameters[first], values[0]), toUnit(parameters[first + 1], values[1]),
                            toUnit(parameters[first + 2], values[2]));
     const int alpha = length == 4 ? byte(toUnit(parameters[first + 3], values[3])) : 255;
@@ -75,14 +107,13 @@ std::int64_t PickerColour::encode(const std::vector<LoadedModule::Parameter>& pa
            static_cast<std::int64_t>(byte(rgb[2])) << 16 | static_cast<std::int64_t>(alpha) << 24;
 }
 
-std::array<float, 4> PickerColour::decode(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
-                                          std::size_t length, std::int64_t colour)
+std::array<float, 4> PickerColour::fromSpread(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
+                                              std::size_t length, std::int64_t colour)
 {
-    const auto channel = [colour](int shift) { return static_cast<float>((colour >> shift) & 0xff) / 255.0f; };
-    const auto hsv = hsvOf(channel(0), channel(8), channel(16));
+    const auto hsv = hsvOf(channel(colour, 0), channel(colour, 8), channel(colour, 16));
     std::array<float, 4> values{};
     for (std::size_t k = 0; k < 3; ++k)
         values[k] = fromUnit(parameters[first + k], hsv[k]);
-    values[3] = length == 4 ? fromUnit(parameters[first + 3], channel(24)) : 1.0f;
+    values[3] = length == 4 ? fromUnit(parameters[first + 3], channel(colour, 24)) : 1.0f;
     return values;
 }

@@ -1,10 +1,13 @@
 // A colour group's values (ColourGroup: hue, saturation, brightness and
-// maybe alpha) as OBS's colour picker holds them: one integer 0xAABBGGRR.
-// Each component's whole range spreads over the picker's 0 to 255, so that
-// every value the module takes can be picked and the module's default shows
-// as it is: Skeinfly's saturation and brightness run from 0 to 2 with 2 as
-// their default, which the picker shows as full saturation and brightness.
-// Without an alpha parameter the picker's alpha is opaque.
+// maybe alpha) as OBS's colour swatch holds them: one integer 0xAABBGGRR.
+// The swatch shows the colour the swarm draws, through the conversion
+// skeinfly-live's panel shows (DrawnColour); a picked colour becomes the
+// members that draw it, as there. Alpha spreads its range over 0 to 255;
+// without an alpha parameter the swatch is opaque.
+//
+// Scenes saved before the swatch showed the drawn colour hold a picker
+// whose every component spread its whole range over 0 to 255, hue,
+// saturation and value read as HSV (fromSpread).
 #pragma once
 
 #include "LoadedModule.h"
@@ -16,11 +19,19 @@
 class PickerColour
 {
 public:
-    // hsva: the group's values in its parameters' own ranges (alpha ignored
-    // for a group of three).
+    // values: the group's in its parameters' own ranges (alpha ignored for a
+    // group of three).
     static std::int64_t encode(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
                                std::size_t length, const std::array<float, 4>& values);
-    // The group's values for a picked colour, each within its range.
+    // The group's values for a picked colour; where a member has no say in
+    // it (the hue of a grey) it keeps its value from current.
     static std::array<float, 4> decode(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
-                                       std::size_t length, std::int64_t colour);
+                                       std::size_t length, std::int64_t colour, const std::array<float, 4>& current);
+    // A picker as it was saved the earlier way.
+    static std::int64_t toSpread(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
+                                 std::size_t length, const std::array<float, 4>& values);
+    // The group's values for a picker saved the earlier way, each within
+    // its range.
+    static std::array<float, 4> fromSpread(const std::vector<LoadedModule::Parameter>& parameters, std::size_t first,
+                                           std::size_t length, std::int64_t colour);
 };

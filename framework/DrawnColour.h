@@ -1,6 +1,7 @@
-// A colour group of the panel (hue, saturation, brightness) as a colour
-// picker shows it: the colour the effect draws for the members, and the
-// members that draw a colour picked.
+// A colour group (hue, saturation, brightness) as a host's colour picker
+// shows it, skeinfly-live's panel and the OBS filter's swatches alike: the
+// colour the effect draws for the members, and the members that draw a
+// colour picked.
 #pragma once
 
 #include <array>
