@@ -283,9 +283,10 @@ void ValuesRow::run(CheckedModule& checked, RowJournal& journal) const
     if (probe.longestDisplay > 16)
         journal.note("code 7 answered display texts of up to " + std::to_string(probe.longestDisplay) +
                      " bytes; an FFGL 1 host shows 16");
-    journal.summary(std::to_string(roundTrips) + " values read back as set; " + std::to_string(probe.numbers.size()) +
-                    " parameters given values outside their ranges; " + std::to_string(probe.displays) +
-                    " display texts after them" +
-                    (events > 0 ? "; options after " + std::to_string(events) + " events" : "") + "; " +
-                    std::to_string(probe.frames) + " frames with them (NaN and infinities in a process of their own)");
+    journal.summary(
+        std::to_string(roundTrips) + " values read back as set; " + std::to_string(probe.numbers.size()) +
+        " parameters given values outside their ranges; " + std::to_string(probe.displays) +
+        " display texts after them" +
+        (events > 0 ? "; options after " + std::to_string(events) + (events == 1 ? " event" : " events") : "") + "; " +
+        std::to_string(probe.frames) + " frames with them (NaN and infinities in a process of their own)");
 }
