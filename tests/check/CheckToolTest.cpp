@@ -309,7 +309,7 @@ TEST_F(CheckTool, AFrameThatDrawsNothingFailsTheRowsThatLookAtThePicture)
     EXPECT_EQ(r.exitCode, 1) << r.text;
     const std::map<std::string, std::string> evidence = {
         {"frames", "code 17 left the host's framebuffer untouched (every pixel still the host's colour) in 6 of 6"},
-        {"inputs", "left the host's framebuffer untouched with good inputs"},
+        {"inputs", "on a viewport of 96 x 72 left the host's framebuffer untouched"},
         {"time", "left the host's framebuffer untouched in 30 of 30 frames"},
         {"resize", "a frame at 96 x 72 drew nothing"},
     };

@@ -143,7 +143,7 @@ void InputsRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& j
     for (const auto& error : stage.takeErrors())
         journal.warn("code 17 with good inputs after " + habit.what + " raised " + error + beyond);
     const std::vector<unsigned char> after = stage.output();
-    if (FrameStage::untouched(after))
+    if (FrameStage::untouched(after) && !FrameStage::untouched(before))
         journal.warn("code 17 left the host's framebuffer untouched with good inputs after " + habit.what + beyond);
     else if (repeats && FrameStage::differing(after, before) > 0)
         journal.warn("after " + habit.what + " the instance draws another picture than before (" +

@@ -256,6 +256,7 @@ void ValuesRow::run(CheckedModule& checked, RowJournal& journal) const
         for (const bool withFrame : {false, true})
         {
             journal.step(raised + (withFrame ? " and a frame" : ""));
+            checked.applyDefaults(instance);
             module.setParameter(instance, event.index, 1.0f);
             if (withFrame)
                 probe.frame(raised);
