@@ -75,6 +75,11 @@ enum FFFunctionCode : FFUInt32
     FF_GET_FILE_PARAMETER_EXTENSION = 44,
     FF_GET_PARAMETER_VISIBILITY = 45,
     FF_GET_PARAMETER_EVENTS = 46,
+    // Separators a host draws between an option's elements: how many, and
+    // the element each stands before; then a capability the host turns on.
+    FF_GET_NUM_ELEMENT_SEPARATORS = 47,
+    FF_GET_SEPARATOR_ELEMENT_INDEX = 48,
+    FF_ENABLE_PLUGIN_CAP = 49,
     FF_GET_PARAMETER_GROUP = 50,
     FF_GET_PARAMETER_DISPLAY_NAME = 51,
 };
@@ -98,9 +103,18 @@ enum FFParameterType : FFUInt32
 {
     FF_TYPE_BOOLEAN = 0,
     FF_TYPE_EVENT = 1,
+    // One channel of a colour, 0 to 1 unless the range says otherwise.
+    FF_TYPE_RED = 2,
+    FF_TYPE_GREEN = 3,
+    FF_TYPE_BLUE = 4,
+    // A position on the picture, 0 to 1 across it.
+    FF_TYPE_XPOS = 5,
+    FF_TYPE_YPOS = 6,
     FF_TYPE_STANDARD = 10,
     FF_TYPE_OPTION = 11,
     FF_TYPE_BUFFER = 12,
+    // A whole number within its range; the host sends it as a float.
+    FF_TYPE_INTEGER = 13,
     FF_TYPE_FILE = 14,
     FF_TYPE_TEXT = 100,
     FF_TYPE_HUE = 200,

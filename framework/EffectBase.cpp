@@ -57,18 +57,25 @@ std::vector<GLint> EffectBase::uniformLocations() const
     return locations;
 }
 
-// A host may send any float. The instance holds it within the range the
-// host was told, so that a host reads back a value its control can show and
-// the effect never computes with one it was not made for; a value that is
-// no number at all leaves the parameter as it was.
+// A host may send any float and reads back what it sent: FFGL asks for no
+// limit, and a host that keeps its own value for a control must find it
+// again. A value that is no finite number leaves the parameter as it was,
+// since one would poison everything computed from it; the effect limits a
+// value to its range where it uses it (usedValue).
 FFResult EffectBase::SetFloatParameter(unsigned int index, float value)
 {
-    if (index >= parameterValues.size() || std::isnan(value))
+    if (index >= parameterValues.size() || !std::isfinite(value))
         return FF_SUCCESS;
-    if (const ParameterInfo* info = FindParamInfo(index))
-        value = std::clamp(value, info->minimum, info->maximum);
     parameterValues[index] = value;
     return FF_SUCCESS;
+}
+
+float EffectBase::usedValue(unsigned int index)
+{
+    const float value = GetFloatParameter(index);
+    if (const ParameterInfo* info = FindParamInfo(index))
+        return std::clamp(value, info->minimum, info->maximum);
+    return value;
 }
 
 float EffectBase::GetFloatParameter(unsigned int index)
@@ -99,9 +106,9 @@ void EffectBase::uploadParameters(const ShaderProgram& program)
     {
         if (definitions[j].type == FF_TYPE_HUE)
         {
-            const auto rgb = HsbColour::toRgb(HsbColour::hueDegrees(GetFloatParameter(static_cast<unsigned int>(j))),
-                                              GetFloatParameter(static_cast<unsigned int>(j + 1)),
-                                              GetFloatParameter(static_cast<unsigned int>(j + 2)));
+            const auto rgb = HsbColour::toRgb(HsbColour::hueDegrees(usedValue(static_cast<unsigned int>(j))),
+                                              usedValue(static_cast<unsigned int>(j + 1)),
+                                              usedValue(static_cast<unsigned int>(j + 2)));
             // A group at the very end of a short list writes only what exists.
             for (std::size_t k = 0; k < 3 && j + k < count; ++k)
                 write(j + k, rgb[k]);
@@ -112,7 +119,7 @@ void EffectBase::uploadParameters(const ShaderProgram& program)
         }
         else
         {
-            write(j, GetFloatParameter(static_cast<unsigned int>(j)));
+            write(j, usedValue(static_cast<unsigned int>(j)));
             ++j;
         }
     }

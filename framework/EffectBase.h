@@ -29,8 +29,9 @@ public:
     // Frees the main program and the quad; harmless twice.
     FFResult DeInitGL() override;
     FFResult Resize(const FFGLViewportStruct* viewport) override;
-    // Stores any float for a known index; an unknown index stores nothing
-    // and still succeeds, as hosts expect.
+    // Stores any finite float for a known index, unlimited; NaN and the
+    // infinities store nothing, nor does an unknown index, and both still
+    // succeed, as hosts expect.
     FFResult SetFloatParameter(unsigned int index, float value) override;
     float GetFloatParameter(unsigned int index) override;
 
@@ -69,9 +70,11 @@ protected:
     // applies the default it was told).
     FFUInt32 addParameter(const ParameterDefinition& definition);
     std::size_t parameterCount() const { return parameterValues.size(); }
-    // The value of a parameter by its ID (an effect's own enumeration), read
-    // as the host last set it; on when strictly above 0.5.
-    template <typename Id> float parameter(Id id) { return GetFloatParameter(static_cast<unsigned int>(id)); }
+    // The value of a parameter by its ID (an effect's own enumeration) as
+    // the effect uses it: the host's last value limited to the range the
+    // host was told; on when strictly above 0.5.
+    template <typename Id> float parameter(Id id) { return usedValue(static_cast<unsigned int>(id)); }
+    float usedValue(unsigned int index);
     template <typename Id> bool isOn(Id id) { return parameter(id) > 0.5f; }
 
     // The uniform each parameter feeds, by ID ("" for none): the first slots

@@ -64,6 +64,18 @@ std::string LoadedModule::typeName(FFUInt32 type)
         return "boolean";
     case FF_TYPE_EVENT:
         return "event";
+    case FF_TYPE_RED:
+        return "red";
+    case FF_TYPE_GREEN:
+        return "green";
+    case FF_TYPE_BLUE:
+        return "blue";
+    case FF_TYPE_XPOS:
+        return "x";
+    case FF_TYPE_YPOS:
+        return "y";
+    case FF_TYPE_INTEGER:
+        return "integer";
     case FF_TYPE_STANDARD:
         return "standard";
     case FF_TYPE_OPTION:

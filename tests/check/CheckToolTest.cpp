@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,23 +116,38 @@ protected:
 struct PlantedFault
 {
     const char* fixture;
-    const char* row;
-    // Words the row's evidence must hold.
+    // The rows that fail; the first holds the evidence.
+    std::vector<std::string> rows;
+    // Words the first row's evidence must hold.
     std::vector<std::string> evidence;
 };
 
 // clang-format off
 const std::vector<PlantedFault> plantedFaults = {
-    {"CheckFixture_Blending",    "frames",     {"code 17 left blending on; FFGL's default is off"}},
-    {"CheckFixture_Framebuffer", "frames",     {"changed the host's GL_DRAW_FRAMEBUFFER_BINDING", "GL_READ_FRAMEBUFFER_BINDING"}},
-    {"CheckFixture_TextureLeak", "instances",  {"GL objects grew by 5 textures over 5 instances created and deleted"}},
-    {"CheckFixture_Thread",      "instances",  {"threads of the module still running"}},
-    {"CheckFixture_LongName",    "parameters", {"\"Amount of the tint mix\" is 22 bytes long, past the 16 a host reads"}},
-    {"CheckFixture_Global",      "threads",    {"differs from the same instance drawn alone"}},
-    // Crashed, or under a sanitizer ended by it: either way in the row, at
-    // the null record.
-    {"CheckFixture_NullInput",   "inputs",     {" in inputs", "during code 17 with a null input record"}},
-    {"CheckFixture_PackState",   "hostile",    {"GL_PACK_ROW_LENGTH 4096", "differs"}},
+    {"CheckFixture_Blending",       {"frames"},     {"code 17 left blending on; FFGL's default is off"}},
+    {"CheckFixture_Framebuffer",    {"frames"},     {"changed the host's GL_DRAW_FRAMEBUFFER_BINDING", "GL_READ_FRAMEBUFFER_BINDING"}},
+    {"CheckFixture_TextureLeak",    {"instances"},  {"GL objects grew by 5 textures over 5 instances created and deleted"}},
+    {"CheckFixture_Thread",         {"instances"},  {"threads of the module still running"}},
+    {"CheckFixture_Global",         {"threads"},    {"differs from the same instance drawn alone"}},
+    // One per kind of GL object: each row of the census counts.
+    {"CheckFixture_LeakBuffer",       {"instances"}, {"GL objects grew by 5 buffers over 5 instances"}},
+    {"CheckFixture_LeakVertexArray",  {"instances"}, {"GL objects grew by 5 vertex arrays over 5 instances"}},
+    {"CheckFixture_LeakFramebuffer",  {"instances"}, {"GL objects grew by 5 framebuffers over 5 instances"}},
+    {"CheckFixture_LeakRenderbuffer", {"instances"}, {"GL objects grew by 5 renderbuffers over 5 instances"}},
+    {"CheckFixture_LeakProgram",      {"instances"}, {"GL objects grew by 5 programs over 5 instances"}},
+    {"CheckFixture_LeakShader",       {"instances"}, {"GL objects grew by 5 shaders over 5 instances"}},
+    {"CheckFixture_LeakSampler",      {"instances"}, {"GL objects grew by 5 samplers over 5 instances"}},
+    {"CheckFixture_LeakQuery",        {"instances"}, {"GL objects grew by 5 queries over 5 instances"}},
+    // A texture left by every frame shows wherever frames are counted.
+    {"CheckFixture_FrameLeak",      {"frames", "instances", "resize"},
+                                    {"GL objects grew by 8 textures over 8 frames of one instance: each frame leaves some behind"}},
+    {"CheckFixture_Viewport",       {"frames", "inputs", "resize"},
+                                    {"pixels outside the host's viewport of 96 x 72 at 16, 16 in 128 x 96",
+                                     "changed the host's GL_VIEWPORT from 16, 16, 96, 72 to 0, 0, 96, 72"}},
+    {"CheckFixture_DisplayText",    {"values"},     {"code 7 (parameter display) for \"Amount\" after 1e30 answered"}},
+    {"CheckFixture_EventOption",    {"values"},     {"after the event \"Next tint\" raised, the option \"Tint\" reads back 0.5, the value of none of its elements"}},
+    {"CheckFixture_Uninitialised",  {"frames"},     {"the byte 0xA5, code 17 left the host's framebuffer untouched",
+                                                     "the module reads memory it never initialised"}},
 };
 // clang-format on
 
@@ -143,6 +159,16 @@ std::string faultName(const ::testing::TestParamInfo<PlantedFault>& info)
 {
     return std::string(info.param.fixture).substr(std::string("CheckFixture_").size());
 }
+
+std::string warningsOf(const nlohmann::json& document, const std::string& row)
+{
+    std::string all;
+    for (const auto& entry : document["rows"])
+        if (entry["row"] == row)
+            for (const auto& warning : entry["warnings"])
+                all += warning.get<std::string>() + "\n";
+    return all;
+}
 } // namespace
 
 TEST_P(PlantedFaults, FailExactlyTheirRowWithEvidence)
@@ -153,17 +179,96 @@ TEST_P(PlantedFaults, FailExactlyTheirRowWithEvidence)
     ASSERT_FALSE(r.verdicts.empty()) << r.text;
     for (const auto& [row, verdict] : r.verdicts)
     {
-        if (row == fault.row)
+        const bool expected = std::find(fault.rows.begin(), fault.rows.end(), row) != fault.rows.end();
+        if (expected)
             EXPECT_EQ(verdict, "fail") << row << "\n" << r.text;
         else
             EXPECT_NE(verdict, "fail") << row << " failed too:\n" << failuresOf(r, row);
     }
-    const std::string evidence = failuresOf(r, fault.row);
+    const std::string evidence = failuresOf(r, fault.rows.front());
     for (const auto& words : fault.evidence)
         EXPECT_NE(evidence.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << evidence;
+    // A failing row's summary counts its findings instead of telling what
+    // passed.
+    for (const auto& entry : r.document["rows"])
+        if (entry["verdict"] == "fail")
+        {
+            EXPECT_NE(entry["summary"].get<std::string>().find("failure"), std::string::npos) << entry.dump(2);
+            EXPECT_EQ(entry["why"], "fails what a host that keeps FFGL's rules relies on");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PlantedFaults, ::testing::ValuesIn(plantedFaults), faultName);
+
+namespace
+{
+// Faults beyond the FFGL contract: a host that keeps its rules never meets
+// them, so they warn (exit code 0) and fail only under --strict.
+struct BeyondTheContract
+{
+    const char* fixture;
+    const char* row;
+    std::vector<std::string> evidence;
+};
+
+// clang-format off
+const std::vector<BeyondTheContract> warnedFaults = {
+    // Crashed, or under a sanitizer ended by it: either way in its own case.
+    {"CheckFixture_NullInput", "inputs",     {"in inputs, case \"a null input record\"", "beyond the FFGL contract"}},
+    {"CheckFixture_PackState", "hostile",    {"the host left GL_PACK_ROW_LENGTH 4096", "the picture then differed"}},
+    {"CheckFixture_LongName",  "parameters", {"\"Amount of the tint mix\" is 22 bytes long: legal in FFGL 2"}},
+};
+// clang-format on
+
+class WarnedFaults : public CheckTool, public ::testing::WithParamInterface<BeyondTheContract>
+{
+};
+
+std::string warnedName(const ::testing::TestParamInfo<BeyondTheContract>& info)
+{
+    return std::string(info.param.fixture).substr(std::string("CheckFixture_").size());
+}
+} // namespace
+
+TEST_P(WarnedFaults, WarnInTheirRowAndFailOnlyUnderStrict)
+{
+    const BeyondTheContract& fault = GetParam();
+    const Report r = report(fixture(fault.fixture));
+    EXPECT_EQ(r.exitCode, 0) << r.text;
+    for (const auto& [row, verdict] : r.verdicts)
+    {
+        if (row == fault.row)
+            EXPECT_EQ(verdict, "warning") << r.text;
+        else
+            EXPECT_NE(verdict, "fail") << row << " failed:\n" << failuresOf(r, row);
+    }
+    const std::string evidence = warningsOf(r.document, fault.row);
+    for (const auto& words : fault.evidence)
+        EXPECT_NE(evidence.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << evidence;
+
+    const Report strict = report(fixture(fault.fixture), {"--strict", "--row", fault.row});
+    EXPECT_EQ(strict.exitCode, 1) << strict.text;
+    EXPECT_EQ(strict.verdicts.at(fault.row), "fail") << strict.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WarnedFaults, ::testing::ValuesIn(warnedFaults), warnedName);
+
+// Habits that look odd and keep FFGL's rules: reading code 35's record
+// unchecked (a crash only with the null record no host sends), options
+// valued 0..n-1, colour-channel, position and integer types, a 20-byte name,
+// values kept as sent. No row fails.
+TEST_F(CheckTool, LegalHabitsFailNoRow)
+{
+    const Report r = report(fixture("CheckFixture_LegalHabits"));
+    EXPECT_EQ(r.exitCode, 0) << r.text;
+    ASSERT_FALSE(r.verdicts.empty());
+    for (const auto& [row, verdict] : r.verdicts)
+        EXPECT_NE(verdict, "fail") << row << ":\n" << failuresOf(r, row);
+    EXPECT_EQ(r.text.find("does not know"), std::string::npos) << r.text;
+    EXPECT_NE(warningsOf(r.document, "codes").find("code 35 (parameter element name) with a null record"),
+              std::string::npos)
+        << warningsOf(r.document, "codes");
+}
 
 // The correct fixtures, one of each kind, and Skeinfly: no row fails and
 // none warns. Skeinfly's swarm flies differently in every run; without
@@ -204,7 +309,7 @@ TEST_F(CheckTool, AFrameThatDrawsNothingFailsTheRowsThatLookAtThePicture)
     EXPECT_EQ(r.exitCode, 1) << r.text;
     const std::map<std::string, std::string> evidence = {
         {"frames", "code 17 left the host's framebuffer untouched (every pixel still the host's colour) in 6 of 6"},
-        {"inputs", "left the host's framebuffer untouched with good inputs"},
+        {"inputs", "on a viewport of 96 x 72 left the host's framebuffer untouched"},
         {"time", "left the host's framebuffer untouched in 30 of 30 frames"},
         {"resize", "a frame at 96 x 72 drew nothing"},
     };
@@ -227,6 +332,26 @@ TEST_F(CheckTool, TheTextReportHasALinePerRowAndTheCount)
     EXPECT_NE(run.out.find("pass     identity"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("fail     frames      code 17 left blending on"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2 rows: 1 passed, 1 failed"), std::string::npos) << run.out;
+    // Every line says which verdict and why; the count says what each means.
+    EXPECT_NE(run.out.find("[fail: fails what a host that keeps FFGL's rules relies on]"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("warning: robustness beyond the contract (exit code 1 only with --strict)"),
+              std::string::npos)
+        << run.out;
+}
+
+// A script that asks for JSON gets a document with the reason, also for a
+// module the checker refuses.
+TEST_F(CheckTool, JsonOnARefusedModuleSaysWhy)
+{
+    std::ofstream(path("notes.txt")) << "not a module\n";
+    const ProgramRun run = check({path("notes.txt"), "--json"});
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    nlohmann::json document;
+    ASSERT_NO_THROW(document = nlohmann::json::parse(run.out)) << run.out;
+    EXPECT_NE(document["refused"].get<std::string>().find("is not a plug-in module"), std::string::npos)
+        << document.dump(2);
+    EXPECT_EQ(document["exit code"], 2);
 }
 
 TEST_F(CheckTool, AModuleThatHangsIsReportedHungAndTheCheckEnds)
@@ -357,8 +482,10 @@ TEST_F(WindowsCheck, TheWindowsBuildPassesAndEachFaultFailsItsRow)
         const Report r = report(windowsFixture(fault.fixture));
         EXPECT_EQ(r.exitCode, 1) << r.text;
         for (const auto& [row, verdict] : r.verdicts)
-            EXPECT_EQ(verdict == "fail", row == fault.row) << row << ": " << verdict << "\n" << failuresOf(r, row);
-        const std::string evidence = failuresOf(r, fault.row);
+            EXPECT_EQ(verdict == "fail", std::find(fault.rows.begin(), fault.rows.end(), row) != fault.rows.end())
+                << row << ": " << verdict << "\n"
+                << failuresOf(r, row);
+        const std::string evidence = failuresOf(r, fault.rows.front());
         for (const auto& words : fault.evidence)
             EXPECT_NE(evidence.find(words), std::string::npos) << "no \"" << words << "\" in:\n" << evidence;
     }

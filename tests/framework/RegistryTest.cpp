@@ -127,23 +127,40 @@ TEST(Registry, ColourGroupIsFourParametersWithNamesCutTo16Bytes)
     EXPECT_EQ(std::memcmp(effect.FindParamInfo(1)->name, "Color 1_saturati", 16), 0);
 }
 
-TEST(Registry, SetAndGetHoldValuesWithinTheRangeForKnownIndicesOnly)
+// A host reads back every finite value it sent, whatever the range it was
+// told; a value that is no finite number, or an unknown index, changes
+// nothing and still succeeds.
+TEST(Registry, SetAndGetKeepEveryFiniteValueAsSentForKnownIndicesOnly)
 {
     TestEffect effect;
     effect.addParameter("A", "a", FF_TYPE_BOOLEAN, 0.0f);
     effect.addParameter("B", "b", FF_TYPE_STANDARD, 0.5f);
     effect.addParameter("C", "c", FF_TYPE_SATURATION, 2.0f, 2.0f);
 
-    EXPECT_EQ(effect.SetFloatParameter(0, 7.5f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(0), 1.0f) << "held to the range the host was told";
-    EXPECT_EQ(effect.SetFloatParameter(1, -3.0f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(1), 0.0f);
-    EXPECT_EQ(effect.SetFloatParameter(2, 1.75f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(2), 1.75f) << "a range that reaches 2";
-    EXPECT_EQ(effect.SetFloatParameter(1, std::nanf("")), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(1), 0.0f) << "NaN leaves the value as it was";
-    EXPECT_EQ(effect.SetFloatParameter(3, 3.0f), FF_SUCCESS);
-    EXPECT_EQ(effect.GetFloatParameter(3), 0.0f);
+    struct Case
+    {
+        unsigned int index;
+        float sent;
+        float readBack;
+        const char* why;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 7.5f,                 7.5f,  "a boolean above its range"},
+        {1, -3.0f,                -3.0f, "a standard value below its range"},
+        {2, 1.75f,                1.75f, "inside a range that reaches 2"},
+        {2, 1e30f,                1e30f, "far above its range"},
+        {1, std::nanf(""),        -3.0f, "NaN leaves the value as it was"},
+        {1, INFINITY,             -3.0f, "an infinity leaves the value as it was"},
+        {1, -INFINITY,            -3.0f, "an infinity leaves the value as it was"},
+        {3, 3.0f,                 0.0f,  "an unknown index stores nothing"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(effect.SetFloatParameter(c.index, c.sent), FF_SUCCESS) << c.why;
+        EXPECT_EQ(effect.GetFloatParameter(c.index), c.readBack) << c.why;
+    }
 }
 
 TEST(Registry, PluginTypeSetsInputCounts)

@@ -24,10 +24,13 @@ CommandLine::Outcome CheckOptions::parse(int argc, const char* const* argv, std:
     CommandLine line("skeinfly-check",
                      "Puts an FFGL 2.x plug-in (an effect, a source or a mixer) through the habits of real hosts\n"
                      "and the promises of the FFGL contract, each row in a process of its own, and reports\n"
-                     "pass, fail or warning per row with the evidence of every failure.");
+                     "pass, fail or warning per row with the evidence of every failure. A failure hurts a host\n"
+                     "that keeps FFGL's rules; a warning is robustness beyond the contract (null records, broken\n"
+                     "inputs, NaN or infinite values and times, hostile host state, long names); a note is style.");
     CLI::App& app = line.app();
     app.add_option("module", modulePath, "the FFGL module: a .so on Linux, a .dll on Windows")->type_name("MODULE");
     app.add_flag("--json", json, "the report as a JSON document, for scripts");
+    app.add_flag("--strict", strict, "warnings fail their rows too (exit code 1)");
     app.add_option("--row", rows, "run only this row (repeatable; default: every row, listed below)")
         ->type_name("NAME")
         ->allow_extra_args(false);
@@ -42,8 +45,8 @@ CommandLine::Outcome CheckOptions::parse(int argc, const char* const* argv, std:
         ->check(CLI::Range(1.0, 3600.0));
     app.add_option("--row-process", rowProcess)->group("");
     app.add_option("--row-journal", rowJournal)->group("");
-    app.footer(rowList() + "\nExit codes: 0 no row failed (warnings allowed), 1 a row failed,\n"
-                           "2 command line, or a module that cannot be loaded or checked at all.");
+    app.footer(rowList() + "\nExit codes: 0 no row failed (warnings allowed), 1 a row failed (with --strict: or\n"
+                           "warned), 2 command line, or a module that cannot be loaded or checked at all.");
     line.addManPage("check an FFGL plug-in against the habits of real hosts", "ROWS AND EXIT STATUS",
                     "skeinfly-render(1), skeinfly-live(1)");
 

@@ -12,8 +12,8 @@
 // The checker's exit codes.
 namespace CheckExit
 {
-constexpr int passed = 0;   // no row failed (warnings allowed)
-constexpr int failed = 1;   // a row failed
+constexpr int passed = 0;   // no row failed (warnings allowed, unless --strict)
+constexpr int failed = 1;   // a row failed (or, with --strict, warned)
 constexpr int unusable = 2; // the command line, or a module that cannot be loaded or checked at all
 } // namespace CheckExit
 
@@ -30,6 +30,8 @@ public:
 
     std::string modulePath;
     bool json = false;
+    // Warnings fail their rows.
+    bool strict = false;
     std::vector<std::string> rows; // empty: every row
     std::vector<std::string> sets; // "NAME=VALUE", applied to every instance
     double timeLimit = 120.0;      // seconds per row

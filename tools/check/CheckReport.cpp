@@ -30,19 +30,26 @@ bool endedAbnormally(const RowResult& result)
     return false;
 }
 
+// The findings of a row that failed or warned, each kind named, and why the
+// row has its verdict.
 std::string evidence(const RowResult& result)
 {
     switch (result.verdict)
     {
     case RowResult::Verdict::fail:
-    {
-        std::string text = joined(result.failures, CheckReport::findingsPerLine);
-        if (endedAbnormally(result) && !result.output.empty())
-            text += "; its last output: " + result.output.back();
-        return text;
-    }
     case RowResult::Verdict::warning:
-        return joined(result.warnings, CheckReport::findingsPerLine);
+    {
+        std::string text;
+        if (!result.failures.empty())
+        {
+            text = joined(result.failures, CheckReport::findingsPerLine);
+            if (endedAbnormally(result) && !result.output.empty())
+                text += "; its last output: " + result.output.back();
+        }
+        if (!result.warnings.empty())
+            text += (text.empty() ? "" : "; warnings: ") + joined(result.warnings, CheckReport::findingsPerLine);
+        return text + " [" + RowResult::verdictName(result.verdict) + ": " + result.why() + "]";
+    }
     case RowResult::Verdict::skip:
         return result.skipReason;
     case RowResult::Verdict::info:
@@ -68,8 +75,8 @@ std::string value(const std::map<std::string, std::string>& identity, const char
 }
 } // namespace
 
-CheckReport::CheckReport(std::string modulePath, std::map<std::string, std::string> identity)
-    : modulePath(std::move(modulePath)), identity(std::move(identity))
+CheckReport::CheckReport(std::string modulePath, std::map<std::string, std::string> identity, bool strict)
+    : modulePath(std::move(modulePath)), identity(std::move(identity)), strict(strict)
 {
 }
 
@@ -81,7 +88,7 @@ void CheckReport::add(const RowResult& result)
 int CheckReport::exitCode() const
 {
     for (const auto& result : results)
-        if (result.verdict == RowResult::Verdict::fail)
+        if (result.verdict == RowResult::Verdict::fail || (strict && result.verdict == RowResult::Verdict::warning))
             return CheckExit::failed;
     return CheckExit::passed;
 }
@@ -117,7 +124,9 @@ std::string CheckReport::footer() const
     }
     return "\n" + std::to_string(results.size()) + (results.size() == 1 ? " row: " : " rows: ") +
            std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(warned) +
-           " with warnings, " + std::to_string(skipped) + " skipped\n";
+           " with warnings, " + std::to_string(skipped) + " skipped\n" +
+           "fail: hurts a host that keeps FFGL's rules (exit code 1); warning: robustness beyond the contract "
+           "(exit code 1 only with --strict); note: style\n";
 }
 
 std::string CheckReport::text() const
@@ -138,12 +147,14 @@ std::string CheckReport::json() const
     document["kind"] = value(identity, RowBody::kindKey);
     document["api"] = value(identity, RowBody::apiKey);
     document["context"] = value(identity, RowBody::contextKey);
+    document["strict"] = strict;
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     for (const auto& result : results)
     {
         nlohmann::ordered_json row;
         row["row"] = result.row;
         row["verdict"] = RowResult::verdictName(result.verdict);
+        row["why"] = result.why();
         row["summary"] = result.summary;
         row["failures"] = result.failures;
         row["warnings"] = result.warnings;

@@ -12,7 +12,8 @@
 class CheckReport
 {
 public:
-    CheckReport(std::string modulePath, std::map<std::string, std::string> identity);
+    // strict: warnings fail (the rows come in with their verdicts so made).
+    CheckReport(std::string modulePath, std::map<std::string, std::string> identity, bool strict = false);
 
     void add(const RowResult& result);
 
@@ -23,7 +24,8 @@ public:
     std::string line(const RowResult& result) const;
     std::string footer() const;
     std::string json() const;
-    // CheckExit::failed when a row failed, else CheckExit::passed.
+    // CheckExit::failed when a row failed (under strict, when one warned),
+    // else CheckExit::passed.
     int exitCode() const;
 
     // How many findings a row's line shows before it points to --json.
@@ -32,5 +34,6 @@ public:
 private:
     std::string modulePath;
     std::map<std::string, std::string> identity;
+    bool strict;
     std::vector<RowResult> results;
 };

@@ -4,7 +4,9 @@
 // journal. The rows are listed once, in RowTable.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class CheckedModule;
 class RowJournal;
@@ -21,4 +23,18 @@ public:
     // A row that measures and never fails.
     virtual bool forTheRecord() const { return false; }
     virtual void run(CheckedModule& module, RowJournal& journal) const = 0;
+
+    // A case that may crash the module: it runs after the row's body, each
+    // in a process of its own with the module freshly loaded, so that a
+    // crash ends only that case and the rest of the row still runs.
+    struct IsolatedCase
+    {
+        std::string name;
+        // What a host that keeps FFGL's rules never does: a crash or a
+        // wrong answer is a warning, not a failure.
+        bool beyondContract = false;
+    };
+    // The cases for a plug-in that takes this many inputs.
+    virtual std::vector<IsolatedCase> isolatedCases(int /*inputs*/) const { return {}; }
+    virtual void runCase(std::size_t /*index*/, CheckedModule& /*module*/, RowJournal& /*journal*/) const {}
 };

@@ -20,6 +20,7 @@ enum class Scope
     instance,  // an instance: fails without one
     either,    // hosts send it with or without one
     legacy,    // FFGL 1 (CPU) codes an FFGL 2 host never sends: anything but a crash
+    extension, // a later FFGL 2.x code an older plug-in may not know: anything but a crash
     undefined, // no code of FFGL 2: fails
 };
 
@@ -98,13 +99,41 @@ constexpr Contract contracts[] = {
     {44, "file extension",              Scope::module,    Takes::record,  Gives::address},
     {45, "parameter visibility",        Scope::either,    Takes::number,  Gives::number},
     {46, "parameter events",            Scope::instance,  Takes::record,  Gives::result},
-    {47, "(undefined)",                 Scope::undefined, Takes::nothing, Gives::result},
-    {48, "(undefined)",                 Scope::undefined, Takes::nothing, Gives::result},
-    {49, "(undefined)",                 Scope::undefined, Takes::nothing, Gives::result},
+    {47, "element separator count",     Scope::extension, Takes::number,  Gives::number},
+    {48, "separator element index",     Scope::extension, Takes::number,  Gives::number},
+    {49, "enable plug-in capability",   Scope::extension, Takes::number,  Gives::result},
     {50, "parameter group",             Scope::module,    Takes::record,  Gives::result},
     {51, "parameter display name",      Scope::instance,  Takes::record,  Gives::result},
 };
 // clang-format on
+
+// Codes a plug-in may leave unimplemented, answering FF_FAIL: the optional
+// queries and the host's news that it may ignore.
+bool mayBeUnimplemented(FFUInt32 code)
+{
+    switch (code)
+    {
+    case 13: // extended info
+    case 21: // connect
+    case 22: // disconnect
+    case 32: // parameter usage
+    case 33: // short name
+    case 38: // beat
+    case 39: // host info
+    case 40: // sample rate
+    case 41: // range
+    case 42: // thumbnail
+    case 43: // file extensions
+    case 44:
+    case 45: // visibility
+    case 46: // events
+    case 50: // group
+    case 51: // display name
+        return true;
+    default:
+        return false;
+    }
+}
 
 // The address answers a host takes for a failure.
 bool failedAddress(FFMixed answer)
@@ -149,7 +178,12 @@ bool guardIntact(const std::vector<unsigned char>& buffer, std::size_t from)
 class CodeProbe
 {
 public:
-    CodeProbe(const CheckedModule& module, RowJournal& journal) : module(module), journal(journal) {}
+    // beyondContract: what is tried is beyond the FFGL contract, so a wrong
+    // answer is a warning.
+    CodeProbe(const CheckedModule& module, RowJournal& journal, bool beyondContract = false)
+        : module(module), journal(journal), beyondContract(beyondContract)
+    {
+    }
 
     FFMixed call(const Contract& contract, FFMixed input, FFInstanceID instance, const std::string& how)
     {
@@ -169,7 +203,12 @@ public:
 
     void expect(bool ok, const Contract& contract, const std::string& how, const std::string& finding)
     {
-        if (!ok)
+        if (ok)
+            return;
+        if (beyondContract)
+            journal.warn(describe(contract) + " " + how + " answered " + finding +
+                         " (beyond the FFGL contract: a host that keeps its rules never sends this)");
+        else
             journal.fail(describe(contract) + " " + how + " answered " + finding);
     }
 
@@ -184,6 +223,7 @@ public:
 private:
     const CheckedModule& module;
     RowJournal& journal;
+    bool beyondContract;
 };
 
 const Contract& contract(FFUInt32 code)
@@ -259,12 +299,110 @@ bool isTextType(FFUInt32 type)
 {
     return type == FF_TYPE_TEXT || type == FF_TYPE_FILE;
 }
+
+// The codes whose isolated case sends a null record.
+std::vector<const Contract*> nullRecordCodes()
+{
+    std::vector<const Contract*> codes;
+    for (const auto& c : contracts)
+        if (c.takes == Takes::record && c.scope != Scope::legacy)
+            codes.push_back(&c);
+    return codes;
+}
+
+// An instance of 64 x 48 for a case, on a host framebuffer of its own.
+class CaseInstance
+{
+public:
+    explicit CaseInstance(const CheckedModule& checked) : checked(checked)
+    {
+        target.create(64, 48, true);
+        id = checked.instantiate(64, 48);
+    }
+    ~CaseInstance()
+    {
+        if (id != nullptr)
+            checked.module().deinstantiate(id);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        target.release();
+    }
+    CaseInstance(const CaseInstance&) = delete;
+    CaseInstance& operator=(const CaseInstance&) = delete;
+
+    FFInstanceID id = nullptr;
+
+private:
+    const CheckedModule& checked;
+    HostFramebuffer target;
+};
 } // namespace
+
+std::vector<CheckRow::IsolatedCase> CodesRow::isolatedCases(int) const
+{
+    std::vector<IsolatedCase> cases;
+    for (const Contract* c : nullRecordCodes())
+        cases.push_back({CodeProbe::describe(*c) + " with a null record", true});
+    cases.push_back({"FFGL 1's codes, which an FFGL 2 host never sends", true});
+    cases.push_back({"codes FFGL 2 does not define", false});
+    return cases;
+}
+
+void CodesRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& journal) const
+{
+    const std::vector<const Contract*> nullRecords = nullRecordCodes();
+    if (index < nullRecords.size())
+    {
+        const Contract& c = *nullRecords[index];
+        CodeProbe probe(checked, journal, true);
+        if (c.scope != Scope::instance)
+            probe.expectFailure(c, probe.call(c, ffMixedFromPointer(nullptr), nullptr, "with a null record"),
+                                "with a null record");
+        if (c.scope == Scope::instance || c.scope == Scope::either)
+        {
+            journal.step("code 18 for " + CodeProbe::describe(c) + " with a null record");
+            const CaseInstance instance(checked);
+            if (instance.id != nullptr)
+                probe.expectFailure(
+                    c, probe.call(c, ffMixedFromPointer(nullptr), instance.id, "with a null record and an instance"),
+                    "with a null record and an instance");
+        }
+        return;
+    }
+    if (index == nullRecords.size())
+    {
+        CodeProbe probe(checked, journal, true);
+        const CaseInstance instance(checked);
+        for (const auto& c : contracts)
+            if (c.scope == Scope::legacy)
+            {
+                probe.call(c, ffMixedFromPointer(nullptr), nullptr, "with null input");
+                if (instance.id != nullptr)
+                    probe.call(c, ffMixedFromPointer(nullptr), instance.id, "with null input and an instance");
+            }
+        return;
+    }
+    // Codes FFGL 2 does not define, with and without an instance.
+    CodeProbe probe(checked, journal);
+    for (const auto& c : contracts)
+        if (c.scope == Scope::undefined)
+            probe.expectFailure(c, probe.call(c, ffMixedFromUInt(0), nullptr, ""), "");
+    for (const FFUInt32 code : {52u, 100u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        const Contract beyond{code, "(undefined)", Scope::undefined, Takes::nothing, Gives::result};
+        probe.expectFailure(beyond, probe.call(beyond, ffMixedFromUInt(0), nullptr, ""), "");
+    }
+    const CaseInstance instance(checked);
+    if (instance.id != nullptr)
+        for (const auto& c : contracts)
+            if (c.scope == Scope::undefined)
+                probe.expectFailure(c, probe.call(c, ffMixedFromUInt(0), instance.id, "with an instance"),
+                                    "with an instance");
+}
 
 std::string CodesRow::what() const
 {
-    return "every code 0-51 with and without an instance, with null records and unknown indices: answers within "
-           "the contract, nothing written past a host's buffer, no crash";
+    return "every code 0-51 with and without an instance, with unknown indices, and (each in a process of its "
+           "own) with null records: answers within the contract, nothing written past a host's buffer, no crash";
 }
 
 void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
@@ -321,14 +459,17 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                 probe.expect(std::isfinite(floatFromBits(fallback.UIntValue)), contract(6), which,
                              answerText(fallback, Gives::value) + ", no finite value");
             for (FFUInt32 code : {15u, 31u, 32u})
-                probe.expect(probe.call(contract(code), index, nullptr, which).UIntValue != FF_FAIL, contract(code),
-                             which, "FF_FAIL");
+                probe.expect(probe.call(contract(code), index, nullptr, which).UIntValue != FF_FAIL ||
+                                 mayBeUnimplemented(code),
+                             contract(code), which, "FF_FAIL");
             const FFUInt32 visible = probe.call(contract(45), index, nullptr, which).UIntValue;
-            probe.expect(visible == 0 || visible == 1, contract(45), which,
-                         answerText(ffMixedFromUInt(visible), Gives::number) + "; a host expects 0 or 1");
+            probe.expect(visible == 0 || visible == 1 || visible == FF_FAIL, contract(45), which,
+                         answerText(ffMixedFromUInt(visible), Gives::number) +
+                             "; a host expects 0, 1 or FF_FAIL (not implemented)");
             GetRangeStruct range{p.index, 0.0f, 0.0f};
-            probe.expect(probe.call(contract(41), ffMixedFromPointer(&range), nullptr, which).UIntValue == FF_SUCCESS,
-                         contract(41), which, "failure");
+            const FFUInt32 ranged = probe.call(contract(41), ffMixedFromPointer(&range), nullptr, which).UIntValue;
+            probe.expect(ranged == FF_SUCCESS || ranged == FF_FAIL, contract(41), which,
+                         answerText(ffMixedFromUInt(ranged), Gives::result));
             if (p.type == FF_TYPE_OPTION)
             {
                 for (FFUInt32 e = 0; e < p.elements.size(); ++e)
@@ -392,10 +533,15 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                                                std::isfinite(range.max) && range.min <= range.max),
                          contract(41), which,
                          "success with the range " + std::to_string(range.min) + " to " + std::to_string(range.max));
-            char text[16] = {};
-            GetParameterTextStruct request{unknown, {text, sizeof text}};
-            probe.expectFailure(contract(50), probe.call(contract(50), ffMixedFromPointer(&request), nullptr, which),
-                                which);
+            // Success with an empty text is as good as a failure.
+            std::vector<unsigned char> group(8 + guardLength, guardByte);
+            GetParameterTextStruct request{unknown, {reinterpret_cast<char*>(group.data()), 8}};
+            const FFUInt32 grouped = probe.call(contract(50), ffMixedFromPointer(&request), nullptr, which).UIntValue;
+            probe.expect(grouped == FF_FAIL || (grouped == FF_SUCCESS && group[0] == 0), contract(50), which,
+                         grouped == FF_SUCCESS ? "success with a text"
+                                               : answerText(ffMixedFromUInt(grouped), Gives::result));
+            probe.expect(guardIntact(group, 8), contract(50), which + " with room for 8 bytes",
+                         "wrote past the 8 bytes it was given");
         }
 
         // The thumbnail: its size first, then the picture into a buffer of
@@ -440,27 +586,12 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
             c.takes == Takes::record ? ffMixedFromPointer(records.forCode(c.code)) : ffMixedFromUInt(0);
         probe.expectFailure(c, probe.call(c, input, nullptr, "without an instance"), "without an instance");
     }
-    // Null records, where they can be the only reason to fail.
+    // The later FFGL 2.x codes, which an older plug-in may not know: a
+    // readable record of zeros as input, whatever the code takes.
+    const std::vector<unsigned char> zeros(64, 0);
     for (const auto& c : contracts)
-    {
-        if (c.takes != Takes::record || c.scope == Scope::instance || c.scope == Scope::legacy)
-            continue;
-        probe.expectFailure(c, probe.call(c, ffMixedFromPointer(nullptr), nullptr, "with a null record"),
-                            "with a null record");
-    }
-    // Codes FFGL 2 does not define, and FFGL 1's, which it never sends.
-    for (const auto& c : contracts)
-    {
-        if (c.scope == Scope::undefined)
-            probe.expectFailure(c, probe.call(c, ffMixedFromUInt(0), nullptr, ""), "");
-        else if (c.scope == Scope::legacy)
-            probe.call(c, ffMixedFromPointer(nullptr), nullptr, "with null input");
-    }
-    for (const FFUInt32 code : {52u, 100u, 1000u, 0x7FFFFFFFu, 0xFFFFFFFFu})
-    {
-        const Contract beyond{code, "(undefined)", Scope::undefined, Takes::nothing, Gives::result};
-        probe.expectFailure(beyond, probe.call(beyond, ffMixedFromUInt(0), nullptr, ""), "");
-    }
+        if (c.scope == Scope::extension)
+            probe.call(c, ffMixedFromPointer(zeros.data()), nullptr, "");
 
     // With an instance on the host's framebuffer: the instance codes.
     constexpr int width = 64, height = 48;
@@ -488,7 +619,8 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
         const FFInstanceID instance = made.PointerValue;
         const auto needsSuccess = [&](FFUInt32 code, FFMixed input, const std::string& how)
         {
-            probe.expect(probe.call(contract(code), input, instance, how).UIntValue == FF_SUCCESS, contract(code), how,
+            const FFUInt32 answer = probe.call(contract(code), input, instance, how).UIntValue;
+            probe.expect(answer == FF_SUCCESS || (answer == FF_FAIL && mayBeUnimplemented(code)), contract(code), how,
                          "failure");
         };
         SetHostinfoStruct host{CheckedModule::hostName, "1"};
@@ -535,8 +667,9 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                 needsSuccess(8, ffMixedFromPointer(&set), which + " with the value it holds");
             }
             const FFUInt32 visible = probe.call(contract(45), ffMixedFromUInt(p.index), instance, which).UIntValue;
-            probe.expect(visible == 0 || visible == 1, contract(45), which + " with an instance",
-                         answerText(ffMixedFromUInt(visible), Gives::number) + "; a host expects 0 or 1");
+            probe.expect(visible == 0 || visible == 1 || visible == FF_FAIL, contract(45), which + " with an instance",
+                         answerText(ffMixedFromUInt(visible), Gives::number) +
+                             "; a host expects 0, 1 or FF_FAIL (not implemented)");
             std::vector<unsigned char> label(8 + guardLength, guardByte);
             GetParameterTextStruct request{p.index, {reinterpret_cast<char*>(label.data()), 8}};
             const FFUInt32 labelled = probe.call(contract(51), ffMixedFromPointer(&request), instance, which).UIntValue;
@@ -572,10 +705,14 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
             SetParameterElementValueStruct element{unknown, 0, 0.5f};
             probe.expectFailure(contract(37), probe.call(contract(37), ffMixedFromPointer(&element), instance, which),
                                 which);
-            char text[16] = {};
-            GetParameterTextStruct request{unknown, {text, sizeof text}};
-            probe.expectFailure(contract(51), probe.call(contract(51), ffMixedFromPointer(&request), instance, which),
-                                which);
+            std::vector<unsigned char> label(8 + guardLength, guardByte);
+            GetParameterTextStruct request{unknown, {reinterpret_cast<char*>(label.data()), 8}};
+            const FFUInt32 labelled = probe.call(contract(51), ffMixedFromPointer(&request), instance, which).UIntValue;
+            probe.expect(labelled == FF_FAIL || (labelled == FF_SUCCESS && label[0] == 0), contract(51), which,
+                         labelled == FF_SUCCESS ? "success with a text"
+                                                : answerText(ffMixedFromUInt(labelled), Gives::result));
+            probe.expect(guardIntact(label, 8), contract(51), which + " with room for 8 bytes",
+                         "wrote past the 8 bytes it was given");
         }
         // Events: how many are pending, then into a host's array, past
         // which nothing may be written.
@@ -592,17 +729,6 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
         for (std::size_t k = 4; k < slots.size(); ++k)
             spared = spared && slots[k].ParameterNumber == 0xA5A5A5A5u;
         probe.expect(spared, contract(46), "with room for 4", "success, but wrote past the 4 slots it was given");
-
-        // Null records with the instance.
-        for (const auto& c : contracts)
-            if (c.takes == Takes::record && (c.scope == Scope::instance || c.scope == Scope::either))
-                probe.expectFailure(c, probe.call(c, ffMixedFromPointer(nullptr), instance, "with a null record"),
-                                    "with a null record");
-        // Codes FFGL 2 does not define, with the instance.
-        for (const auto& c : contracts)
-            if (c.scope == Scope::undefined)
-                probe.expectFailure(c, probe.call(c, ffMixedFromUInt(0), instance, "with an instance"),
-                                    "with an instance");
 
         // One frame as a host sends it, then the release.
         journal.step("code 17 (process OpenGL) with the host's framebuffer");
@@ -625,7 +751,8 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
                      how, "failure");
     probe.expect(probe.call(contract(34), ffMixedFromUInt(0), nullptr, "after code 2").UIntValue == FF_SUCCESS,
                  contract(34), "after code 2", "failure");
-    journal.summary(std::to_string(probe.calls) + " calls of codes 0-51 and beyond, with and without an instance, " +
-                    "with null records and " + std::to_string(std::size(unknownIndices)) +
-                    " unknown indices, answered within the contract");
+    journal.summary(std::to_string(probe.calls) + " calls of codes 0-51, with and without an instance and with " +
+                    std::to_string(std::size(unknownIndices)) +
+                    " unknown indices, answered within the contract; null records, FFGL 1's codes and undefined "
+                    "codes each in a process of its own");
 }

@@ -1,9 +1,12 @@
 // Every code 0-51 through plugMain, as hosts send them and as they should
 // not: each defined code with a proper input, with and without an instance,
-// with a null record and with unknown indices; the codes FFGL 2 does not
-// define. Each answer must lie within the contract (a failure where one is
-// due, an address or a number where one is due, nothing written past the
-// buffer a host gives), and nothing may crash.
+// and with unknown indices; each answer must lie within the contract (a
+// failure where one is due, an address or a number where one is due,
+// nothing written past the buffer a host gives; FF_FAIL from a code the
+// plug-in does not implement), and nothing may crash. Isolated cases, each
+// in a process of its own: every code that takes a record with a null one
+// and FFGL 1's codes (beyond the contract: warnings), and the codes FFGL 2
+// does not define.
 #pragma once
 
 #include "CheckRow.h"
@@ -14,4 +17,6 @@ public:
     std::string name() const override { return "codes"; }
     std::string what() const override;
     void run(CheckedModule& module, RowJournal& journal) const override;
+    std::vector<IsolatedCase> isolatedCases(int inputs) const override;
+    void runCase(std::size_t index, CheckedModule& module, RowJournal& journal) const override;
 };

@@ -38,8 +38,8 @@ std::string perFrame(int count, int frames)
 
 std::string CostRow::what() const
 {
-    return "for the record: the time of code 17 at 1280 x 720 with its GPU work finished, and on Linux the GL "
-           "calls per frame that wait for the GPU";
+    return "for the record: the time of code 17 at 1280 x 720 with its GPU work finished (the host's time sent "
+           "before each frame), and on Linux the GL calls per frame that wait for the GPU";
 }
 
 void CostRow::run(CheckedModule& checked, RowJournal& journal) const
@@ -53,12 +53,24 @@ void CostRow::run(CheckedModule& checked, RowJournal& journal) const
         journal.note("code 18 refused an instance of 1280 x 720: nothing measured");
         return;
     }
+    // A host sends its time before each frame to a module that reads it, so
+    // that one that animates with time is measured at work.
+    int sent = 0;
+    const auto nextTime = [&]
+    {
+        if (checked.readsTime())
+            module.setTime(instance, 1.0 + sent++ / 60.0);
+    };
     for (int f = 0; f < warmUp; ++f)
+    {
+        nextTime();
         stage.frame(instance);
+    }
     std::vector<double> times;
     for (int f = 0; f < timed; ++f)
     {
         journal.step("timing frame " + std::to_string(f + 1));
+        nextTime();
         stage.prepare();
         // Only the module's own work counts: the host's is finished first.
         glFinish();
@@ -89,6 +101,7 @@ void CostRow::run(CheckedModule& checked, RowJournal& journal) const
         for (int f = 0; f < counted; ++f)
         {
             journal.step("counting GPU waits, frame " + std::to_string(f + 1));
+            nextTime();
             stage.prepare();
             stage.frameAsIs(instance);
         }

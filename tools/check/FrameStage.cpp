@@ -123,6 +123,24 @@ bool FrameStage::black(const std::vector<unsigned char>& pixels)
     return true;
 }
 
+std::size_t FrameStage::changedOutside(const std::vector<unsigned char>& pixels, int pictureWidth, int x, int y,
+                                       int width, int height)
+{
+    std::size_t changed = 0;
+    const auto columns = static_cast<std::size_t>(pictureWidth);
+    const std::size_t rows = columns == 0 ? 0 : pixels.size() / 4 / columns;
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t column = 0; column < columns; ++column)
+        {
+            const auto px = static_cast<int>(column), py = static_cast<int>(row);
+            if (px >= x && px < x + width && py >= y && py < y + height)
+                continue;
+            const auto* pixel = &pixels[(row * columns + column) * 4];
+            changed += std::equal(pixel, pixel + 4, hostColour) ? 0 : 1;
+        }
+    return changed;
+}
+
 std::size_t FrameStage::differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
                                   int tolerance)
 {

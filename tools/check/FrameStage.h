@@ -91,6 +91,10 @@ public:
     // throughout (every colour channel below 8).
     static bool untouched(const std::vector<unsigned char>& pixels);
     static bool black(const std::vector<unsigned char>& pixels);
+    // Pixels of a picture pictureWidth wide that are no longer the host's
+    // colour outside the area at x, y of width x height.
+    static std::size_t changedOutside(const std::vector<unsigned char>& pixels, int pictureWidth, int x, int y,
+                                      int width, int height);
     // Pixels that differ by more than tolerance levels in a channel.
     static std::size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
                                  int tolerance = 0);

@@ -2,32 +2,101 @@
 
 #include "CheckedModule.h"
 #include "FrameStage.h"
+#include "GLObjectCensus.h"
 #include "ParameterValue.h"
 #include "RowJournal.h"
+
+#include <algorithm>
+#include <map>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
 constexpr int frames = 6;
+// Frames after the first ones, over which no GL object may grow.
+constexpr int growthFrames = 8;
+// Far above the names a row of the check makes for itself.
+constexpr GLuint nameBound = 8192;
 
-// Pixels of a picture outside a width x height area at the lower left that
-// are no longer the host's colour.
-std::size_t changedOutside(const std::vector<unsigned char>& pixels, int pictureWidth, int width, int height)
+std::string growth(const std::map<std::string, int>& from, const std::map<std::string, int>& to)
 {
-    std::size_t changed = 0;
-    const int pictureHeight = static_cast<int>(pixels.size() / 4 / static_cast<std::size_t>(pictureWidth));
-    for (int y = 0; y < pictureHeight; ++y)
-        for (int x = 0; x < pictureWidth; ++x)
-        {
-            if (x < width && y < height)
-                continue;
-            const auto* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(pictureWidth) +
-                                         static_cast<std::size_t>(x)) *
-                                        4];
-            changed += std::equal(pixel, pixel + 4, FrameStage::hostColour) ? 0 : 1;
-        }
-    return changed;
+    std::string text;
+    for (const auto& [kind, count] : to)
+    {
+        const auto was = from.find(kind);
+        const int more = count - (was != from.end() ? was->second : 0);
+        if (more > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(more) + " " + kind;
+    }
+    return text;
 }
+
 } // namespace
+
+std::vector<CheckRow::IsolatedCase> FramesRow::isolatedCases(int) const
+{
+    return {{"frames with the module's fresh memory filled with zeros, then with a pattern", false}};
+}
+
+void FramesRow::runCase(std::size_t, CheckedModule& checked, RowJournal& journal) const
+{
+#if defined(__GLIBC__)
+    const LoadedModule& module = checked.module();
+    constexpr int width = 96, height = 72;
+    FrameStage stage(checked, width, height);
+    // glibc fills each allocation with the complement of the perturb byte:
+    // 0xFF gives zeros, 0x5A gives 0xA5.
+    const struct
+    {
+        int perturb;
+        const char* filled;
+    } fills[] = {{0xFF, "zeros"}, {0xFF, "zeros"}, {0x5A, "the byte 0xA5"}};
+    std::vector<std::vector<unsigned char>> pictures;
+    for (const auto& fill : fills)
+    {
+        journal.step(std::string("frames with fresh memory filled with ") + fill.filled);
+        mallopt(M_PERTURB, fill.perturb);
+        const FFInstanceID instance = checked.instantiate(width, height);
+        std::vector<unsigned char> picture;
+        if (instance != nullptr)
+        {
+            for (int f = 0; f < 3; ++f)
+            {
+                stage.clear();
+                stage.frame(instance);
+            }
+            picture = stage.output();
+            stage.prepare();
+            module.deinstantiate(instance);
+        }
+        mallopt(M_PERTURB, 0);
+        stage.takeErrors();
+        pictures.push_back(std::move(picture));
+    }
+    const bool repeats = FrameStage::differing(pictures[0], pictures[1]) == 0;
+    const bool zeroDrawn = !pictures[0].empty() && !FrameStage::untouched(pictures[0]);
+    const bool patternDrawn = !pictures[2].empty() && !FrameStage::untouched(pictures[2]);
+    const std::string cause = ": the module reads memory it never initialised (a member without a value, "
+                              "a buffer read before it is written)";
+    if (zeroDrawn != patternDrawn)
+        journal.fail(std::string("with the fresh memory it allocates filled with ") +
+                     (zeroDrawn ? "the byte 0xA5" : "zeros") +
+                     ", code 17 left the host's framebuffer untouched; "
+                     "filled with " +
+                     (zeroDrawn ? "zeros" : "the byte 0xA5") + ", it draws" + cause);
+    else if (repeats && zeroDrawn && FrameStage::differing(pictures[0], pictures[2]) > 0)
+        journal.fail("the picture drawn with the fresh memory it allocates filled with the byte 0xA5 differs from "
+                     "the one with zeros in " +
+                     std::to_string(FrameStage::differing(pictures[0], pictures[2])) + " of " +
+                     std::to_string(width * height) + " pixels" + cause);
+#else
+    (void)checked;
+    journal.note("fresh memory is filled only with the GNU C library (mallopt M_PERTURB); not tried here");
+#endif
+}
 
 std::string FramesRow::what() const
 {
@@ -76,6 +145,21 @@ void FramesRow::run(CheckedModule& checked, RowJournal& journal) const
         journal.fail("code 17 left the host's framebuffer untouched (every pixel still the host's colour) in " +
                      std::to_string(untouched) + " of " + std::to_string(frames) + " frames");
 
+    // Frame after frame, nothing may pile up.
+    glFinish();
+    const auto before = GLObjectCensus::byKind(nameBound);
+    for (int f = 0; f < growthFrames; ++f)
+    {
+        journal.step("code 17 (frame " + std::to_string(frames + f + 1) + "), counting GL objects");
+        stage.frame(instance);
+    }
+    stage.takeErrors();
+    glFinish();
+    const std::string grown = growth(before, GLObjectCensus::byKind(nameBound));
+    if (!grown.empty())
+        journal.fail("GL objects grew by " + grown + " over " + std::to_string(growthFrames) +
+                     " frames of one instance: each frame leaves some behind");
+
     journal.step("code 8 (set parameter), each parameter to the value it holds");
     stage.prepare();
     stage.judged(journal, "code 8 (set parameter)", false,
@@ -99,34 +183,33 @@ void FramesRow::run(CheckedModule& checked, RowJournal& journal) const
     stage.prepare();
     stage.judged(journal, "code 19 (deinstantiate GL)", false, [&] { return module.deinstantiate(instance); });
 
-    // A layer drawn into the lower-left part of a larger target: the
-    // viewport is the layer's.
-    constexpr int layerWidth = 96, layerHeight = 72;
-    journal.step("a frame into a viewport of 96 x 72 in a framebuffer of 128 x 96");
-    stage.setViewport(0, 0, layerWidth, layerHeight);
+    // A layer drawn into part of a larger target, away from its origin: the
+    // viewport is the layer's, and the host's again afterwards.
+    constexpr int layerX = 16, layerY = 16, layerWidth = 96, layerHeight = 72;
+    const std::string layerText = "the host's viewport of 96 x 72 at 16, 16 in 128 x 96";
+    journal.step("a frame into " + layerText);
+    stage.setViewport(layerX, layerY, layerWidth, layerHeight);
     stage.prepare();
     const FFInstanceID layer = checked.instantiate(layerWidth, layerHeight);
     if (layer != nullptr)
     {
         stage.clear();
-        stage.frameAsIs(layer);
-        stage.takeErrors();
+        stage.judged(journal, "code 17 into " + layerText, true, [&] { return stage.frameAsIs(layer); });
         const std::vector<unsigned char> picture = stage.output();
-        const std::size_t outside = changedOutside(picture, width, layerWidth, layerHeight);
-        if (outside == static_cast<std::size_t>(width * height - layerWidth * layerHeight))
-            journal.warn("code 17 drew over the whole framebuffer, past the host's viewport of 96 x 72 in 128 x 96 "
-                         "(a host drawing a layer into part of a larger target loses the rest)");
-        else if (outside > 0)
-            journal.warn("code 17 drew " + std::to_string(outside) +
-                         " pixels outside the host's viewport of 96 x 72 in 128 x 96");
+        const std::size_t outside = FrameStage::changedOutside(picture, width, layerX, layerY, layerWidth, layerHeight);
+        if (outside > 0)
+            journal.fail("code 17 drew " + std::to_string(outside) + " pixels outside " + layerText +
+                         " (a host drawing a layer into part of a larger target loses them)");
         stage.prepare();
         module.deinstantiate(layer);
     }
+    stage.setViewport(0, 0, width, height);
     journal.summary("instantiation, " + std::to_string(frames) + " frames, parameters, " +
                     (checked.readsTime() ? "time, " : "") +
                     "resize and release handed back FFGL's default state and the "
                     "host's own (" +
                     std::to_string(items) +
-                    " items read before and after each call), raised no GL error and drew "
-                    "into the host's framebuffer");
+                    " items read before and after each call), raised no GL error, drew into the host's "
+                    "framebuffer and viewport (at 16, 16 too), and grew no GL object over " +
+                    std::to_string(growthFrames) + " frames");
 }

@@ -4,16 +4,23 @@
 
 std::map<std::string, int> GLObjectCensus::byKind(GLuint upTo)
 {
-    const std::pair<const char*, GLboolean(GLAPIENTRY*)(GLuint)> kinds[] = {{"textures", glIsTexture},
-                                                                            {"buffers", glIsBuffer},
-                                                                            {"framebuffers", glIsFramebuffer},
-                                                                            {"renderbuffers", glIsRenderbuffer},
-                                                                            {"programs", glIsProgram},
-                                                                            {"vertex arrays", glIsVertexArray},
-                                                                            {"shaders", glIsShader}};
+    // Samplers came with OpenGL 3.3; a 3.2 context may not have them.
+    const bool samplers = epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_sampler_objects");
+    const std::pair<const char*, GLboolean(GLAPIENTRY*)(GLuint)> kinds[] = {
+        {"textures", glIsTexture},
+        {"buffers", glIsBuffer},
+        {"framebuffers", glIsFramebuffer},
+        {"renderbuffers", glIsRenderbuffer},
+        {"programs", glIsProgram},
+        {"vertex arrays", glIsVertexArray},
+        {"shaders", glIsShader},
+        {"samplers", samplers ? glIsSampler : nullptr},
+        {"queries", glIsQuery}};
     std::map<std::string, int> counts;
     for (const auto& [kind, alive] : kinds)
     {
+        if (alive == nullptr)
+            continue;
         int count = 0;
         for (GLuint name = 1; name <= upTo; ++name)
             count += alive(name) == GL_TRUE ? 1 : 0;

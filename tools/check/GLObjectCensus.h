@@ -13,7 +13,7 @@ class GLObjectCensus
 public:
     // How many names of 1..upTo are alive, by kind ("textures", "buffers",
     // "framebuffers", "renderbuffers", "programs", "vertex arrays",
-    // "shaders").
+    // "shaders", "samplers" where the context has them, "queries").
     static std::map<std::string, int> byKind(GLuint upTo);
     // Their sum.
     static int total(GLuint upTo);

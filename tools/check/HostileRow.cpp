@@ -81,8 +81,8 @@ Run run(CheckedModule& checked, FrameStage& stage, HostObjects& objects, const H
 std::string HostileRow::what() const
 {
     return "under each hostile host state (pixel store, pixel buffers, the default state broken, switches that "
-           "change a draw) no crash, no GL error, the host's values and pixel buffers handed back, and the picture "
-           "of the default state";
+           "change a draw), beyond the FFGL contract so warnings: no GL error, the host's values and pixel buffers "
+           "handed back, and the picture of the default state";
 }
 
 void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
@@ -115,19 +115,21 @@ void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
     for (const auto& state : hostileStates())
     {
         const Run hostile = ::run(checked, stage, objects, &state, journal);
+        // FFGL promises a plug-in the default state; a host that breaks the
+        // promise is beyond the contract, so what follows is a warning,
+        // worded as what the host did and what the plug-in then did.
+        const std::string host = "the host left " + std::string(state.what) + " (beyond the FFGL contract)";
         for (const auto& [call, finding] : hostile.findings)
             if (plainFindings.count({call, finding.item}) == 0)
-                journal.fail(finding.text + " under " + state.what);
+                journal.warn(host + ", and then " + finding.text);
         if (!hostile.buffers.empty())
-            journal.fail(hostile.buffers + " under " + state.what);
+            journal.warn(host + ", and then " + hostile.buffers);
         if (repeats && hostile.made)
         {
             ++compared;
             const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
             if (differing > 0)
-                journal.fail("the picture drawn under " + std::string(state.what) +
-                             " differs from the default "
-                             "state's in " +
+                journal.warn(host + ", and the picture then differed from the default state's in " +
                              std::to_string(differing) + " of " + std::to_string(width * height) + " pixels");
         }
     }

@@ -4,6 +4,19 @@
 
 std::vector<InputHabit> InputHabits::broken(const std::vector<FFGLTextureStruct>& good)
 {
+    return make(good, true);
+}
+
+std::vector<std::string> InputHabits::names(const std::vector<FFGLTextureStruct>& good)
+{
+    std::vector<std::string> names;
+    for (const auto& habit : make(good, false))
+        names.push_back(habit.what);
+    return names;
+}
+
+std::vector<InputHabit> InputHabits::make(const std::vector<FFGLTextureStruct>& good, bool withDeletedName)
+{
     std::vector<InputHabit> habits;
     const auto count = static_cast<int>(good.size());
     for (int k = 0; k < count; ++k)
@@ -18,8 +31,12 @@ std::vector<InputHabit> InputHabits::broken(const std::vector<FFGLTextureStruct>
     {
         const std::string which = count > 1 ? " as input " + std::to_string(k + 1) : "";
         const FFGLTextureStruct& g = good[static_cast<std::size_t>(k)];
-        const GLuint deleted = InputTexture::upload(4, 4, nullptr, GL_NEAREST);
-        glDeleteTextures(1, &deleted);
+        GLuint deleted = 0;
+        if (withDeletedName)
+        {
+            deleted = InputTexture::upload(4, 4, nullptr, GL_NEAREST);
+            glDeleteTextures(1, &deleted);
+        }
         const struct
         {
             const char* what;

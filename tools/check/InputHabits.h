@@ -32,6 +32,8 @@ public:
     // careful plug-in may refuse these frames; it must neither crash nor
     // raise a GL error. Makes deleted texture names (context current).
     static std::vector<InputHabit> broken(const std::vector<FFGLTextureStruct>& good);
+    // Their names alone, in the same order; makes no GL object.
+    static std::vector<std::string> names(const std::vector<FFGLTextureStruct>& good);
     // The records of a frame with a habit's inputs; pointers into the habit.
     struct Record
     {
@@ -40,4 +42,7 @@ public:
         ProcessOpenGLStruct frame{};
     };
     static void fill(InputHabit& habit, FFUInt32 hostFramebuffer, Record& record);
+
+private:
+    static std::vector<InputHabit> make(const std::vector<FFGLTextureStruct>& good, bool withDeletedName);
 };

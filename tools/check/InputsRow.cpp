@@ -5,6 +5,8 @@
 #include "InputHabits.h"
 #include "RowJournal.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -57,7 +59,98 @@ public:
 private:
     std::vector<std::unique_ptr<InputTexture>> textures;
 };
+
+// Pixels that differ by more than tolerance levels, leaving out the top row
+// and the right column: the picture's edge, where bilinear sampling at
+// uv * maxUV takes in half a texel of whatever lies beyond it.
+std::size_t differingInside(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size()) / 4;
+    std::size_t count = 0;
+    for (int y = 0; y + 1 < height; ++y)
+        for (int x = 0; x + 1 < width; ++x)
+        {
+            const std::size_t k = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
+            for (std::size_t c = 0; c < 4; ++c)
+                if (std::abs(static_cast<int>(a[k + c]) - static_cast<int>(b[k + c])) > tolerance)
+                {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+// The broken inputs, made from the stage's own (the same for the case
+// list, which only needs their names, and the case's process).
+std::vector<InputHabit> habitsFor(const std::vector<FFGLTextureStruct>& good)
+{
+    return InputHabits::broken(good);
+}
 } // namespace
+
+std::vector<CheckRow::IsolatedCase> InputsRow::isolatedCases(int inputs) const
+{
+    std::vector<IsolatedCase> cases;
+    if (inputs == 0)
+        return cases;
+    // Names only: records of any texture give the same words.
+    const std::vector<FFGLTextureStruct> good(static_cast<std::size_t>(inputs), FFGLTextureStruct{1, 1, 1, 1, 0});
+    for (const auto& habit : InputHabits::names(good))
+        cases.push_back({habit, true});
+    return cases;
+}
+
+void InputsRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& journal) const
+{
+    const LoadedModule& module = checked.module();
+    FrameStage stage(checked, width, height);
+    journal.step("code 18");
+    const FFInstanceID instance = checked.instantiate(width, height);
+    if (instance == nullptr)
+    {
+        journal.fail("code 18 refused an instance of 96 x 72");
+        return;
+    }
+    const auto goodPicture = [&]
+    {
+        stage.clear();
+        stage.frame(instance);
+        stage.takeErrors();
+        return stage.output();
+    };
+    const std::vector<unsigned char> before = goodPicture();
+    const bool repeats = FrameStage::differing(before, goodPicture()) == 0;
+    std::vector<InputHabit> habits = habitsFor(stage.inputs());
+    if (index >= habits.size())
+        return;
+    InputHabit& habit = habits[index];
+    const std::string beyond = " (beyond the FFGL contract: a host that keeps its rules never sends it)";
+    InputHabits::Record record;
+    InputHabits::fill(habit, stage.target().framebuffer(), record);
+    for (int round = 0; round < 2; ++round)
+    {
+        journal.step("code 17 with " + habit.what);
+        stage.frameWith(instance, &record.frame);
+        for (const auto& error : stage.takeErrors())
+            journal.warn("code 17 with " + habit.what + " raised " + error + beyond);
+    }
+    journal.step("code 17 with good inputs after " + habit.what);
+    stage.clear();
+    if (stage.frame(instance) != FF_SUCCESS)
+        journal.warn("code 17 failed with good inputs after " + habit.what + beyond);
+    for (const auto& error : stage.takeErrors())
+        journal.warn("code 17 with good inputs after " + habit.what + " raised " + error + beyond);
+    const std::vector<unsigned char> after = stage.output();
+    if (FrameStage::untouched(after) && !FrameStage::untouched(before))
+        journal.warn("code 17 left the host's framebuffer untouched with good inputs after " + habit.what + beyond);
+    else if (repeats && FrameStage::differing(after, before) > 0)
+        journal.warn("after " + habit.what + " the instance draws another picture than before (" +
+                     std::to_string(FrameStage::differing(after, before)) + " pixels differ)" + beyond);
+    stage.prepare();
+    module.deinstantiate(instance);
+}
 
 std::string InputsRow::what() const
 {
@@ -129,47 +222,48 @@ void InputsRow::run(CheckedModule& checked, RowJournal& journal) const
         picture(padded.records, "the picture of 80 x 60 padded into a texture of 128 x 128");
     if (repeats && !tightPicture.empty())
     {
-        // Filtering at the picture's edge may take in a little of the padding.
-        const std::size_t differing = FrameStage::differing(paddedPicture, tightPicture, 16);
-        if (differing * 100 > tightPicture.size() / 4)
-            journal.fail("the white padding of a texture of 128 x 128 around a picture of 80 x 60 shows: " +
+        const std::size_t differing = differingInside(paddedPicture, tightPicture, 16);
+        if (differing > 0)
+            journal.fail("the white padding of a texture of 128 x 128 around a picture of 80 x 60 shows inside the "
+                         "picture: " +
                          std::to_string(differing) + " of " + std::to_string(width * height) +
-                         " pixels differ from the picture alone");
+                         " pixels differ from the picture alone (its top row and right column, where bilinear "
+                         "sampling may take in the padding, left out)");
     }
 
-    // Broken inputs, each sent twice; then the instance draws as before.
-    stage.clear();
-    stage.frame(instance);
-    stage.takeErrors();
-    const std::vector<unsigned char> before = stage.output();
-    std::vector<InputHabit> habits = InputHabits::broken(stage.inputs());
-    InputHabits::Record record;
-    for (auto& habit : habits)
+    // The host's viewport away from the framebuffer's origin, as a host that
+    // draws a layer into part of a larger target sets it: the picture of
+    // 80 x 60 in a framebuffer of 96 x 72 at 16, 12.
     {
-        InputHabits::fill(habit, stage.target().framebuffer(), record);
-        for (int round = 0; round < 2; ++round)
+        journal.step("code 17 with the host's viewport at 16, 12");
+        const FFInstanceID placed = checked.instantiate(80, 60);
+        if (placed != nullptr)
         {
-            journal.step("code 17 with " + habit.what);
-            stage.frameWith(instance, &record.frame);
-            errors(habit.what);
+            stage.setViewport(16, 12, 80, 60);
+            stage.clear();
+            std::vector<WholeState::Finding> findings;
+            stage.judged(findings, "code 17 with the host's viewport at 16, 12", true, stage.hostObjects(),
+                         [&] { return stage.frameAsIs(placed); });
+            for (const auto& finding : findings)
+                if (finding.item.rfind("GL_VIEWPORT", 0) == 0 || finding.item.rfind("GL_SCISSOR", 0) == 0)
+                    journal.fail(finding.text);
+            stage.setViewport(0, 0, width, height);
+            const std::vector<unsigned char> drawn = stage.output();
+            const std::size_t outside = FrameStage::changedOutside(drawn, width, 16, 12, 80, 60);
+            if (outside > 0)
+                journal.fail("code 17 with the host's viewport at 16, 12 (80 x 60 in 96 x 72) drew " +
+                             std::to_string(outside) + " pixels outside it");
+            stage.prepare();
+            module.deinstantiate(placed);
         }
     }
-    journal.step("code 17 with good inputs after the broken ones");
-    stage.clear();
-    if (stage.frame(instance) != FF_SUCCESS)
-        journal.fail("code 17 failed with good inputs after the broken ones");
-    errors("good inputs after the broken ones");
-    const std::vector<unsigned char> after = stage.output();
-    if (FrameStage::untouched(after))
-        journal.fail("code 17 left the host's framebuffer untouched with good inputs after the broken ones");
-    else if (repeats && FrameStage::differing(after, before) > 0)
-        journal.fail("after the broken inputs the instance draws another picture than before them (" +
-                     std::to_string(FrameStage::differing(after, before)) + " pixels differ)");
+
     stage.prepare();
     module.deinstantiate(instance);
     journal.summary("inputs of 64 x 48 and 160 x 120 on 96 x 72, a padded texture" +
-                    std::string(repeats ? " (the padding did not show)" : "") + " and " +
-                    std::to_string(habits.size()) + " kinds of broken input: no crash, no GL error");
+                    std::string(repeats ? " (the padding did not show)" : "") +
+                    ", a viewport at 16, 12, and each kind of broken input in a process of its own: no crash, no "
+                    "GL error");
     if (!repeats)
         journal.note("the padding was not judged: two runs of the same picture draw differently (--set values "
                      "that make frames repeat let it be)");

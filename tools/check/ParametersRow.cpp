@@ -23,6 +23,12 @@ bool knownType(FFUInt32 type)
     {
     case FF_TYPE_BOOLEAN:
     case FF_TYPE_EVENT:
+    case FF_TYPE_RED:
+    case FF_TYPE_GREEN:
+    case FF_TYPE_BLUE:
+    case FF_TYPE_XPOS:
+    case FF_TYPE_YPOS:
+    case FF_TYPE_INTEGER:
     case FF_TYPE_STANDARD:
     case FF_TYPE_OPTION:
     case FF_TYPE_BUFFER:
@@ -77,9 +83,8 @@ NameAnswer readName(const char* address)
 
 std::string ParametersRow::what() const
 {
-    return "the parameter table: names within 16 bytes and printable, known types, finite ranges with the "
-           "defaults inside, option elements named and inside the range, extensions and groups within their "
-           "buffers";
+    return "the parameter table: names printable (past 16 bytes a warning), known types, finite ranges with the "
+           "defaults inside, option elements named with finite values, extensions within their buffers";
 }
 
 void ParametersRow::run(CheckedModule& checked, RowJournal& journal) const
@@ -112,16 +117,18 @@ void ParametersRow::run(CheckedModule& checked, RowJournal& journal) const
         }
         const NameAnswer name = readName(address);
         const std::string named = which + " " + ModuleText::quoted(name.name);
+        // FFGL 2 hosts take the name whole; a host of FFGL 1's 16-byte
+        // field cuts it, or, copying up to the zero, overruns the field.
         if (name.longer)
-            journal.fail(which + "'s name " + ModuleText::quoted(name.whole) + " is " +
-                         std::to_string(name.whole.size()) + " bytes long, past the 16 a host reads: hosts show " +
-                         ModuleText::quoted(name.whole.substr(0, nameLimit)) +
-                         " or, copying up to the zero, overrun their field");
+            journal.warn(which + "'s name " + ModuleText::quoted(name.whole) + " is " +
+                         std::to_string(name.whole.size()) +
+                         " bytes long: legal in FFGL 2, but a host that reads FFGL 1's 16 bytes shows " +
+                         ModuleText::quoted(name.whole.substr(0, nameLimit)) + " or overruns its field");
         if (name.name.empty())
             journal.fail(which + " has an empty name");
         else if (!ModuleText::printable(name.name))
             journal.fail(named + " holds characters a host cannot show");
-        if (!names.insert(name.name).second)
+        if (!names.insert(name.longer ? name.whole : name.name).second)
             journal.warn(named + " has the name of an earlier parameter; hosts that keep values by name mix them");
 
         journal.step(named + ": its type, range and default");
@@ -155,10 +162,16 @@ void ParametersRow::run(CheckedModule& checked, RowJournal& journal) const
         }
         else
         {
+            if (p.type == FF_TYPE_INTEGER && std::isfinite(p.defaultValue) &&
+                p.defaultValue != std::round(p.defaultValue))
+                journal.fail(named + " is an integer with the default " + number(p.defaultValue) +
+                             " (code 6), no whole number");
             if (!std::isfinite(p.minimum) || !std::isfinite(p.maximum) || p.minimum >= p.maximum)
                 journal.fail(named + " has the range " + number(p.minimum) + " to " + number(p.maximum) +
                              " (code 41); a host's slider needs a finite range from a lower to a higher value");
-            else if (!std::isfinite(p.defaultValue) || p.defaultValue < p.minimum || p.defaultValue > p.maximum)
+            // An option's default is an element's value, whatever the range.
+            else if (!std::isfinite(p.defaultValue) ||
+                     (p.type != FF_TYPE_OPTION && (p.defaultValue < p.minimum || p.defaultValue > p.maximum)))
                 journal.fail(named + " has the default " + number(p.defaultValue) + " (code 6), outside its range " +
                              number(p.minimum) + " to " + number(p.maximum));
             if ((p.type == FF_TYPE_BOOLEAN || p.type == FF_TYPE_EVENT) && p.defaultValue != 0.0f &&
@@ -189,9 +202,10 @@ void ParametersRow::run(CheckedModule& checked, RowJournal& journal) const
                     journal.fail(element + " runs on past " + std::to_string(readLimit) + " bytes unterminated");
                 else if (!ModuleText::printable(full))
                     journal.fail(element + " holds characters a host cannot show");
-                if (!std::isfinite(value) || value < p.minimum || value > p.maximum)
-                    journal.fail(element + " has the value " + number(value) + " (code 36), outside the range " +
-                                 number(p.minimum) + " to " + number(p.maximum));
+                // Any float is an element's value (0 to n-1, 16.0); only one
+                // that is no number cannot be sent back.
+                if (!std::isfinite(value))
+                    journal.fail(element + " has the value " + number(value) + " (code 36), which is no number");
                 if (!values.insert(value).second)
                     journal.warn(element + " has the value of an earlier element; a host cannot tell them apart");
                 defaultNamed = defaultNamed || value == p.defaultValue;

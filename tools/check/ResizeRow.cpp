@@ -28,8 +28,8 @@ const std::vector<std::pair<int, int>>& ResizeRow::sizes()
 
 std::string ResizeRow::what() const
 {
-    return "a resize every frame from 1 x 1 to 3840 x 2160, in rounds: no GL error, every frame drawn, no growth "
-           "of GL objects";
+    return "a resize every frame from 1 x 1 to 3840 x 2160, in rounds, and to a viewport away from the "
+           "framebuffer's origin: no GL error, every frame drawn within the viewport, no growth of GL objects";
 }
 
 void ResizeRow::run(CheckedModule& checked, RowJournal& journal) const
@@ -87,6 +87,27 @@ void ResizeRow::run(CheckedModule& checked, RowJournal& journal) const
     if (!grown.empty())
         journal.fail("GL objects grew by " + grown + " over " + std::to_string(rounds - 1) + " more rounds of resizes");
 
+    // A size and a viewport away from the framebuffer's origin at once, as
+    // a host that moves a layer within its target sends them.
+    {
+        const std::string placed = "code 23 to 80 x 60 and a frame into the host's viewport of 80 x 60 at 16, 12";
+        journal.step(placed);
+        stage.setViewport(16, 12, 80, 60);
+        stage.prepare();
+        checked.errors().during([&] { return module.resize(instance, 80, 60); });
+        stage.clear();
+        std::vector<WholeState::Finding> findings;
+        stage.judged(findings, placed, true, stage.hostObjects(), [&] { return stage.frameAsIs(instance); });
+        for (const auto& finding : findings)
+            if (finding.item.rfind("GL_VIEWPORT", 0) == 0)
+                journal.fail(finding.text);
+        stage.setViewport(0, 0, width, height);
+        const std::size_t outside = FrameStage::changedOutside(stage.output(), width, 16, 12, 80, 60);
+        if (outside > 0)
+            journal.fail(placed + " drew " + std::to_string(outside) + " pixels outside it");
+        stage.takeErrors();
+    }
+
     // Back at the stage's size, it draws.
     journal.step("code 23 back to 96 x 72 and a frame");
     stage.prepare();
@@ -98,5 +119,6 @@ void ResizeRow::run(CheckedModule& checked, RowJournal& journal) const
     stage.prepare();
     module.deinstantiate(instance);
     journal.summary(std::to_string(rounds) + " rounds of " + std::to_string(sizes().size()) +
-                    " sizes from 1 x 1 to 3840 x 2160: no GL error, no growth of GL objects");
+                    " sizes from 1 x 1 to 3840 x 2160 and a viewport at 16, 12: no GL error, no growth of GL objects, "
+                    "nothing drawn outside the viewport");
 }

@@ -6,6 +6,36 @@
 #include "RowTable.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+constexpr char caseMark = '#';
+} // namespace
+
+std::string RowBody::caseName(const std::string& row, std::size_t index)
+{
+    return row + caseMark + std::to_string(index);
+}
+
+bool RowBody::splitCase(const std::string& name, std::string& row, std::size_t& index)
+{
+    const auto mark = name.find(caseMark);
+    if (mark == std::string::npos || mark + 1 == name.size())
+        return false;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(name.c_str() + mark + 1, &end, 10);
+    if (end == nullptr || *end != '\0')
+        return false;
+    row = name.substr(0, mark);
+    index = static_cast<std::size_t>(number);
+    return true;
+}
+
+int RowBody::inputsOf(const std::string& kind)
+{
+    return kind == "source" ? 0 : kind == "mixer" ? 2 : 1;
+}
 
 int RowBody::run(const std::string& row, const std::string& modulePath, const std::vector<std::string>& sets,
                  const std::string& journalPath)
@@ -18,6 +48,9 @@ int RowBody::run(const std::string& row, const std::string& modulePath, const st
     {
         CheckedModule module;
         std::string error;
+        std::string caseRow;
+        std::size_t caseIndex = 0;
+        const bool isCase = splitCase(row, caseRow, caseIndex);
         journal.step("loading the module");
         if (!module.open(modulePath, sets, error))
         {
@@ -34,9 +67,14 @@ int RowBody::run(const std::string& row, const std::string& modulePath, const st
             journal.record(apiKey, std::to_string(module.apiMajor()) + "." + std::to_string(module.apiMinor()));
             journal.record(contextKey, module.context().description());
         }
-        else if (const CheckRow* checkRow = RowTable::find(row))
+        else if (const CheckRow* checkRow = RowTable::find(isCase ? caseRow : row))
         {
-            checkRow->run(module, journal);
+            if (!isCase)
+                checkRow->run(module, journal);
+            else if (caseIndex < checkRow->isolatedCases(module.inputs()).size())
+                checkRow->runCase(caseIndex, module, journal);
+            else
+                journal.fail("no case " + std::to_string(caseIndex) + " in row " + caseRow);
         }
         else
         {

@@ -1,9 +1,11 @@
 // What a row's own process runs: the module opened freshly on a debug
-// context (CheckedModule), the row, and its journal written to a file for
-// the process that started it. The load step writes the module's identity
-// and the context, or why the module cannot be checked at all.
+// context (CheckedModule), the row (its body, or one of its isolated cases),
+// and its journal written to a file for the process that started it. The
+// load step writes the module's identity and the context, or why the module
+// cannot be checked at all.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,17 @@ class RowBody
 {
 public:
     // Answers the process's exit code: 0 when the row ran to its end,
-    // whatever it found.
+    // whatever it found. row is a row's name, or caseName() of one of its
+    // isolated cases.
     static int run(const std::string& row, const std::string& modulePath, const std::vector<std::string>& sets,
                    const std::string& journalPath);
+
+    // The name a row's isolated case runs under, and back; false when the
+    // name is a row's own.
+    static std::string caseName(const std::string& row, std::size_t index);
+    static bool splitCase(const std::string& name, std::string& row, std::size_t& index);
+    // The inputs a plug-in of a kind (as the load step records it) takes.
+    static int inputsOf(const std::string& kind);
 
     // The records the load step writes.
     static constexpr const char* refusedKey = "refused";

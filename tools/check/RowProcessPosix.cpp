@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -58,13 +59,20 @@ RowProcess::Ending RowProcess::run(const std::function<int()>& body, const std::
             dup2(log, STDERR_FILENO);
             close(log);
         }
+        // 70: an exception left the row (RowResult::exceptionExitCode); its
+        // text goes to the row's log.
         int code = 70;
         try
         {
             code = body();
         }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "skeinfly-check: an exception left the row: %s\n", e.what());
+        }
         catch (...)
         {
+            std::fprintf(stderr, "skeinfly-check: an exception of an unknown type left the row\n");
         }
         std::fflush(nullptr);
         // No exit handlers: the module's and the drivers' static teardown

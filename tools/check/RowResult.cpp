@@ -67,74 +67,150 @@ std::string RowResult::verdictName(Verdict verdict)
     return "fail";
 }
 
+std::string RowResult::why() const
+{
+    switch (verdict)
+    {
+    case Verdict::fail:
+        return failedByWarnings ? "warnings, which --strict fails"
+                                : "fails what a host that keeps FFGL's rules relies on";
+    case Verdict::warning:
+        return "robustness beyond the FFGL contract (a failure only with --strict)";
+    case Verdict::skip:
+        return "does not apply to this plug-in";
+    case Verdict::info:
+        return "figures for the record";
+    case Verdict::pass:
+        break;
+    }
+    return "";
+}
+
+void RowResult::makeWarningsFail()
+{
+    if (verdict != Verdict::warning)
+        return;
+    verdict = Verdict::fail;
+    failedByWarnings = true;
+}
+
 RowResult RowResult::read(const std::string& row, const std::string& journal, const RowProcess::Ending& ending,
                           bool forTheRecord, double timeLimitSeconds)
 {
+    Part part;
+    part.journal = journal;
+    part.ending = ending;
+    return read(row, std::vector<Part>{part}, forTheRecord, timeLimitSeconds);
+}
+
+RowResult RowResult::read(const std::string& row, const std::vector<Part>& parts, bool forTheRecord,
+                          double timeLimitSeconds)
+{
     RowResult result;
     result.row = row;
-    result.seconds = ending.seconds;
     Findings failures, warnings;
-    bool done = false;
-    std::istringstream lines(journal);
-    for (std::string line; std::getline(lines, line);)
+    std::string successSummary;
+    for (const Part& part : parts)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const auto space = line.find(' ');
-        const std::string tag = line.substr(0, space);
-        const std::string text = space == std::string::npos ? "" : line.substr(space + 1);
-        if (tag == RowJournal::recordTag)
+        result.seconds += part.ending.seconds;
+        bool done = false;
+        std::string lastStep;
+        std::istringstream lines(part.journal);
+        for (std::string line; std::getline(lines, line);)
         {
-            const auto tab = text.find('\t');
-            result.records.emplace_back(RowJournal::unescaped(text.substr(0, tab)),
-                                        tab == std::string::npos ? "" : RowJournal::unescaped(text.substr(tab + 1)));
-            continue;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const auto space = line.find(' ');
+            const std::string tag = line.substr(0, space);
+            const std::string text = space == std::string::npos ? "" : line.substr(space + 1);
+            if (tag == RowJournal::recordTag)
+            {
+                const auto tab = text.find('\t');
+                result.records.emplace_back(RowJournal::unescaped(text.substr(0, tab)),
+                                            tab == std::string::npos ? ""
+                                                                     : RowJournal::unescaped(text.substr(tab + 1)));
+                continue;
+            }
+            const std::string plain = RowJournal::unescaped(text);
+            if (tag == RowJournal::stepTag)
+                lastStep = plain;
+            else if (tag == RowJournal::failTag)
+                failures.add(plain);
+            else if (tag == RowJournal::warnTag)
+                warnings.add(plain);
+            else if (tag == RowJournal::skipTag)
+                result.skipReason = plain;
+            else if (tag == RowJournal::summaryTag && part.caseName.empty())
+                successSummary = plain;
+            else if (tag == RowJournal::noteTag)
+                result.notes.push_back(plain);
+            else if (tag == RowJournal::doneTag)
+                done = true;
         }
-        const std::string plain = RowJournal::unescaped(text);
-        if (tag == RowJournal::stepTag)
-            result.lastStep = plain;
-        else if (tag == RowJournal::failTag)
-            failures.add(plain);
-        else if (tag == RowJournal::warnTag)
-            warnings.add(plain);
-        else if (tag == RowJournal::skipTag)
-            result.skipReason = plain;
-        else if (tag == RowJournal::summaryTag)
-            result.summary = plain;
-        else if (tag == RowJournal::noteTag)
-            result.notes.push_back(plain);
-        else if (tag == RowJournal::doneTag)
-            done = true;
-    }
+        if (part.caseName.empty() || !lastStep.empty())
+            result.lastStep = lastStep;
 
-    const std::string during = result.lastStep.empty() ? "" : " during " + result.lastStep;
-    switch (ending.kind)
-    {
-    case RowProcess::Ending::Kind::crashed:
-        failures.add("crashed in " + row + " (" + ending.cause + ")" + during);
-        break;
-    case RowProcess::Ending::Kind::hung:
-        failures.add("hung in " + row + ": no end within " + secondsText(timeLimitSeconds) + during);
-        break;
-    case RowProcess::Ending::Kind::unstarted:
-        failures.add("the row's process could not be started: " + ending.cause);
-        break;
-    case RowProcess::Ending::Kind::exited:
-        if (!done)
-            failures.add("the process ended in " + row + " with exit code " + std::to_string(ending.exitCode) + during +
-                         " (the module called exit?)");
-        break;
+        const std::string where = part.caseName.empty() ? row : row + ", case \"" + part.caseName + "\"";
+        const std::string during = lastStep.empty() ? "" : " during " + lastStep;
+        // A case beyond the contract warns of its ending; anything else fails.
+        const std::string beyond =
+            part.beyondContract ? " (beyond the FFGL contract: a host that keeps its rules never does this)" : "";
+        std::string ended;
+        switch (part.ending.kind)
+        {
+        case RowProcess::Ending::Kind::crashed:
+            ended = "crashed in " + where + " (" + part.ending.cause + ")" + during + beyond;
+            break;
+        case RowProcess::Ending::Kind::hung:
+            ended = "hung in " + where + ": no end within " + secondsText(timeLimitSeconds) + during +
+                    " (a slow GPU or a software renderer may need more: --time-limit SECONDS)";
+            break;
+        case RowProcess::Ending::Kind::unstarted:
+            failures.add("the row's process could not be started: " + part.ending.cause);
+            break;
+        case RowProcess::Ending::Kind::exited:
+            if (done)
+                break;
+            if (part.ending.exitCode == exceptionExitCode)
+                ended = "an exception ended " + where + during + " (exit code " + std::to_string(exceptionExitCode) +
+                        ", the checker's own code for an exception it caught in a row)" + beyond;
+            else
+                ended = "the process ended in " + where + " with exit code " + std::to_string(part.ending.exitCode) +
+                        during + " (the module called exit?)" + beyond;
+            break;
+        }
+        if (!ended.empty())
+        {
+            if (part.beyondContract)
+                warnings.add(ended);
+            else
+                failures.add(ended);
+        }
     }
 
     result.failures = failures.list();
     result.warnings = warnings.list();
+    const auto count = [](std::size_t n, const char* one)
+    { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); };
     if (!result.failures.empty())
+    {
         result.verdict = Verdict::fail;
+        result.summary = count(result.failures.size(), "failure") +
+                         (result.warnings.empty() ? "" : " and " + count(result.warnings.size(), "warning"));
+    }
     else if (!result.warnings.empty())
+    {
         result.verdict = Verdict::warning;
+        result.summary = "no failure; " + count(result.warnings.size(), "warning");
+    }
     else if (!result.skipReason.empty())
+    {
         result.verdict = Verdict::skip;
+    }
     else
+    {
         result.verdict = forTheRecord ? Verdict::info : Verdict::pass;
+        result.summary = successSummary;
+    }
     return result;
 }

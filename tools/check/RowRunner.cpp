@@ -61,16 +61,19 @@ RowRunner::~RowRunner()
         fs::remove_all(scratch, ignored);
 }
 
-RowResult RowRunner::runNamed(const std::string& row, bool forTheRecord)
+RowResult::Part RowRunner::runPart(const std::string& processRow, std::vector<std::string>& output)
 {
-    const std::string journalPath = (fs::path(scratch) / (row + ".journal")).string();
-    const std::string logPath = (fs::path(scratch) / (row + ".log")).string();
-    const RowProcess::Ending ending =
-        RowProcess::run([&] { return RowBody::run(row, options.modulePath, options.sets, journalPath); },
-                        options.rowProcessArguments(row, journalPath), logPath, options.timeLimit);
-    RowResult result = RowResult::read(row, slurp(journalPath), ending, forTheRecord, options.timeLimit);
-    result.output = lastLines(slurp(logPath), 8);
-    return result;
+    const std::string journalPath = (fs::path(scratch) / (processRow + ".journal")).string();
+    const std::string logPath = (fs::path(scratch) / (processRow + ".log")).string();
+    RowResult::Part part;
+    part.ending =
+        RowProcess::run([&] { return RowBody::run(processRow, options.modulePath, options.sets, journalPath); },
+                        options.rowProcessArguments(processRow, journalPath), logPath, options.timeLimit);
+    part.journal = slurp(journalPath);
+    const std::vector<std::string> lines = lastLines(slurp(logPath), 8);
+    if (!lines.empty())
+        output = lines;
+    return part;
 }
 
 bool RowRunner::load(std::map<std::string, std::string>& identity, std::string& error)
@@ -80,9 +83,13 @@ bool RowRunner::load(std::map<std::string, std::string>& identity, std::string& 
         error = "cannot make a scratch folder in " + fs::temp_directory_path().string();
         return false;
     }
-    const RowResult result = runNamed(RowTable::loadRow, false);
+    std::vector<std::string> output;
+    const RowResult::Part part = runPart(RowTable::loadRow, output);
+    RowResult result = RowResult::read(RowTable::loadRow, part.journal, part.ending, false, options.timeLimit);
+    result.output = output;
     for (const auto& [key, value] : result.records)
         identity[key] = value;
+    inputs = RowBody::inputsOf(identity[RowBody::kindKey]);
     if (const auto refused = identity.find(RowBody::refusedKey); refused != identity.end())
     {
         error = refused->second;
@@ -100,5 +107,19 @@ bool RowRunner::load(std::map<std::string, std::string>& identity, std::string& 
 
 RowResult RowRunner::run(const CheckRow& row)
 {
-    return runNamed(row.name(), row.forTheRecord());
+    std::vector<std::string> output;
+    std::vector<RowResult::Part> parts = {runPart(row.name(), output)};
+    const std::vector<CheckRow::IsolatedCase> cases = row.isolatedCases(inputs);
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        RowResult::Part part = runPart(RowBody::caseName(row.name(), k), output);
+        part.caseName = cases[k].name;
+        part.beyondContract = cases[k].beyondContract;
+        parts.push_back(std::move(part));
+    }
+    RowResult result = RowResult::read(row.name(), parts, row.forTheRecord(), options.timeLimit);
+    result.output = output;
+    if (options.strict)
+        result.makeWarningsFail();
+    return result;
 }

@@ -23,11 +23,15 @@ public:
     // checked at all (or the load step crashed or hung); identity then
     // holds the load step's records (name, kind, context...).
     bool load(std::map<std::string, std::string>& identity, std::string& error);
+    // The row's body, then each of its isolated cases, in processes of
+    // their own.
     RowResult run(const CheckRow& row);
 
 private:
-    RowResult runNamed(const std::string& row, bool forTheRecord);
+    RowResult::Part runPart(const std::string& processRow, std::vector<std::string>& output);
 
     const CheckOptions& options;
     std::string scratch;
+    // The inputs the module takes, from the load step.
+    int inputs = 1;
 };

@@ -9,6 +9,7 @@
 #include "InputTexture.h"
 #include "RowJournal.h"
 
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -205,17 +206,30 @@ void ThreadsRow::run(CheckedModule& checked, RowJournal& journal) const
             stage.frame(instance);
             for (const auto& error : stage.takeErrors())
                 journal.fail("code 17 between parameters from a thread without a context raised " + error);
+            // What each value reads back as when the host's own thread sets
+            // it: a plug-in may round a value, and that is no thread's doing.
+            const auto& values = f % 2 == 0 ? moved : plain;
+            std::vector<float> expected;
+            for (const auto& [index, value] : values)
+            {
+                module.setParameter(instance, index, value);
+                expected.push_back(module.getParameter(instance, index));
+            }
+            checked.applyDefaults(instance);
             std::vector<std::string> misread;
             std::thread(
                 [&]
                 {
-                    for (const auto& [index, value] : f % 2 == 0 ? moved : plain)
+                    for (std::size_t k = 0; k < values.size(); ++k)
                     {
+                        const auto& [index, value] = values[k];
                         module.setParameter(instance, index, value);
-                        if (module.getParameter(instance, index) != value)
+                        const float back = module.getParameter(instance, index);
+                        if (back != expected[k] && !(std::isnan(back) && std::isnan(expected[k])))
                             misread.push_back("parameter " + std::to_string(index) + ", set to " +
                                               std::to_string(value) + " from a thread without a context, reads back " +
-                                              std::to_string(module.getParameter(instance, index)));
+                                              std::to_string(back) + " (" + std::to_string(expected[k]) +
+                                              " when set from the host's thread)");
                     }
                 })
                 .join();

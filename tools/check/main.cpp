@@ -4,9 +4,12 @@
 #include "CheckOptions.h"
 #include "CheckReport.h"
 #include "ModuleFormat.h"
+#include "ProgramInfo.h"
 #include "RowBody.h"
 #include "RowRunner.h"
 #include "RowTable.h"
+
+#include <nlohmann/json.hpp>
 
 #include <iostream>
 
@@ -16,6 +19,24 @@ int refuse(const std::string& message)
 {
     std::cerr << "skeinfly-check: " << message << "\n";
     return CheckExit::unusable;
+}
+
+// A module the checker cannot check, for a script that reads --json: a
+// document with the reason on standard output, and the message on standard
+// error.
+int refuseModule(const CheckOptions& options, const std::string& message)
+{
+    if (options.json)
+    {
+        nlohmann::ordered_json document;
+        document["checker"] = std::string("skeinfly-check ") + ProgramInfo::version;
+        document["module"] = options.modulePath;
+        document["refused"] = message;
+        document["rows"] = nlohmann::ordered_json::array();
+        document["exit code"] = CheckExit::unusable;
+        std::cout << document.dump(2) << "\n";
+    }
+    return refuse(message);
 }
 
 int run(int argc, const char* const* argv)
@@ -32,24 +53,34 @@ int run(int argc, const char* const* argv)
         return refuse(error + " (see --help)");
     }
     if (!options.rowProcess.empty())
-        return RowBody::run(options.rowProcess, options.modulePath, options.sets, options.rowJournal);
+    {
+        try
+        {
+            return RowBody::run(options.rowProcess, options.modulePath, options.sets, options.rowJournal);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "skeinfly-check: an exception left the row: " << e.what() << "\n";
+            return RowResult::exceptionExitCode;
+        }
+    }
 
     // A file of another kind never reaches the system's loader, whose
     // message would not say what the file is.
     const std::string mismatch = ModuleFormat::mismatch(options.modulePath);
     if (!mismatch.empty())
-        return refuse(mismatch);
+        return refuseModule(options, mismatch);
     RowRunner runner(options);
     std::map<std::string, std::string> identity;
     if (!runner.load(identity, error))
-        return refuse(error);
+        return refuseModule(options, error);
 
     std::vector<const CheckRow*> rows;
     for (const CheckRow* row : RowTable::rows())
         if (options.rows.empty() ||
             std::find(options.rows.begin(), options.rows.end(), row->name()) != options.rows.end())
             rows.push_back(row);
-    CheckReport report(options.modulePath, identity);
+    CheckReport report(options.modulePath, identity, options.strict);
     if (!options.json)
         std::cout << report.header() << std::flush;
     for (const CheckRow* row : rows)
