@@ -11,20 +11,25 @@ void SpectrumNormaliser::normalise(std::array<float, bands>& magnitudes)
             magnitude = 0.0f;
         sum += static_cast<double>(magnitude) * magnitude;
     }
-    const auto frameLoudness = static_cast<float>(std::sqrt(sum / static_cast<double>(bands)));
-    if (!std::isfinite(frameLoudness) || frameLoudness < silence)
+    const double framePower = sum / static_cast<double>(bands);
+    const double silent = static_cast<double>(silence) * silence;
+    if (framePower >= silent)
     {
-        // Squares beyond float's range: the bands are scaled as they come.
-        if (!std::isfinite(frameLoudness))
-            followed = 0.0f;
+        if (power == 0.0)
+            power = framePower;
+        else if (framePower > power * jump)
+            power += (framePower - power) * catchUp;
+        else if (framePower >= power * pauseShare)
+            power += (framePower - power) * follow;
     }
-    else if (followed == 0.0f)
-        followed = frameLoudness;
-    else if (frameLoudness >= followed * pauseShare)
-        followed += (frameLoudness - followed) * (frameLoudness > followed ? rise : fall);
-    if (followed <= 0.0f)
+    if (power <= 0.0)
         return;
-    const float factor = target / followed;
+    const auto factor = static_cast<float>(target / std::sqrt(power));
     for (float& magnitude : magnitudes)
         magnitude *= factor;
+}
+
+float SpectrumNormaliser::loudness() const
+{
+    return static_cast<float>(std::sqrt(power));
 }

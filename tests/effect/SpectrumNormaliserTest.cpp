@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace
@@ -49,6 +50,18 @@ struct Heard
             sum += level;
         return sum / static_cast<float>(levels.levels().size());
     }
+    // The mean level and the loudest band over one beat of the song.
+    void beat(int first, float scale, float& meanLevel, float& loudest)
+    {
+        meanLevel = 0.0f;
+        loudest = 0.0f;
+        for (int f = first; f < first + 30; ++f)
+        {
+            frame(song(f, scale));
+            meanLevel += mean() / 30.0f;
+            loudest = std::max(loudest, *std::max_element(levels.levels().begin(), levels.levels().end()));
+        }
+    }
 };
 
 float decibels(float db)
@@ -68,10 +81,16 @@ TEST(SpectrumNormaliser, TheSameSongAtAnyRecordingLevelGivesTheSameLevels)
     Heard reference;
     for (int f = 0; f < 600; ++f)
         reference.frame(song(f, 1.0f));
-    // The default gain on normalised music lights loud bands well and
-    // leaves the rest visible: a swarm on the beat, not faint specks.
-    EXPECT_GT(reference.mean(), 0.25f);
-    EXPECT_GT(*std::max_element(reference.levels.levels().begin(), reference.levels.levels().end()), 0.9f);
+    // The default gain on normalised music lights the loud bands fully on
+    // the beat and leaves the rest visible: a swarm on the beat, not faint
+    // specks.
+    const auto settled = reference.levels.levels();
+    float meanLevel = 0.0f;
+    float loudest = 0.0f;
+    reference.beat(600, 1.0f, meanLevel, loudest);
+    std::printf("over a beat: mean level %.3f, loudest band %.3f\n", meanLevel, loudest);
+    EXPECT_GT(meanLevel, 0.25f);
+    EXPECT_GT(loudest, 0.95f);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -79,7 +98,7 @@ TEST(SpectrumNormaliser, TheSameSongAtAnyRecordingLevelGivesTheSameLevels)
         for (int f = 0; f < 600; ++f)
             heard.frame(song(f, c.scale));
         for (std::size_t b = 0; b < SpectrumNormaliser::bands; ++b)
-            EXPECT_NEAR(heard.levels.levels()[b], reference.levels.levels()[b], 0.02f) << "band " << b;
+            EXPECT_NEAR(heard.levels.levels()[b], settled[b], 0.02f) << "band " << b;
     }
 }
 
@@ -119,6 +138,9 @@ TEST(SpectrumNormaliser, APauseKeepsTheLevelAndALoudPassageIsCaughtUpWithSoon)
     // has come most of the way, so the bands are no longer all at the top.
     for (int f = 0; f < 90; ++f)
         heard.frame(song(f, 1.0f));
-    EXPECT_GT(heard.normaliser.loudness(), 0.8f * decibels(20.0f) * settled);
-    EXPECT_LT(heard.mean(), 0.9f);
+    EXPECT_GT(heard.normaliser.loudness(), 0.7f * decibels(20.0f) * settled);
+    float meanLevel = 0.0f;
+    float loudest = 0.0f;
+    heard.beat(90, 1.0f, meanLevel, loudest);
+    EXPECT_LT(meanLevel, 0.7f);
 }

@@ -158,7 +158,9 @@ TEST_F(RenderToolTest, AVideosOwnSoundGoesIntoTheOutputWithBothChannelsUnlessRep
         ASSERT_EQ(heard.channelCount(), c.channels);
         EXPECT_NEAR(channelLevel(heard, 0), c.left, 0.05);
         if (c.channels == 2)
+        {
             EXPECT_NEAR(channelLevel(heard, 1), c.right, 0.02);
+        }
     }
 }
 
@@ -198,7 +200,9 @@ TEST_F(RenderToolTest, ALookNamedLikeAShippedOneIsReadOnlyAsAPath)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         if (c.exitCode == 0 && std::string(c.preset) == "neon")
+        {
             EXPECT_NE(run.err.find(shipped + "\n"), std::string::npos) << "the shipped file, not ./neon:\n" << run.err;
+        }
     }
 }
 
