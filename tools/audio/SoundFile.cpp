@@ -30,7 +30,7 @@ class Converter
 public:
     bool open(const AVCodecContext& codec, std::string& error)
     {
-        AVChannelLayout layout;
+        AVChannelLayout layout = {};
         if (codec.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&layout, codec.ch_layout.nb_channels);
         else if (av_channel_layout_copy(&layout, &codec.ch_layout) < 0)

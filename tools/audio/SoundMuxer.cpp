@@ -59,7 +59,7 @@ std::vector<float> resampled(const std::vector<float>& sound, int channels, int 
     if (from == to)
         return sound;
     SwrContext* made = nullptr;
-    AVChannelLayout layout;
+    AVChannelLayout layout = {};
     av_channel_layout_default(&layout, channels);
     swr_alloc_set_opts2(&made, &layout, AV_SAMPLE_FMT_FLT, to, &layout, AV_SAMPLE_FMT_FLT, from, 0, nullptr);
     av_channel_layout_uninit(&layout);
