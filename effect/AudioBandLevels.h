@@ -1,7 +1,8 @@
 // The host's audio spectrum as one instance's particles show it: per band,
-// the magnitude the host set times the gain, limited to 0..1, rising at once
-// and falling as slowly as the smoothing asks. No host documents the scale
-// of its magnitudes, hence the gain; frames come far more often than a
+// the magnitude (brought to the music's recent loudness by
+// SpectrumNormaliser first) times the gain, limited to 0..1, rising at once
+// and falling as slowly as the smoothing asks. The gain moves the levels up
+// or down from the normalised ones; frames come far more often than a
 // spectrum changes its meaning, hence the smoothing. Updated once a frame.
 #pragma once
 

@@ -100,6 +100,9 @@ void SkeinflyEffect::hearSpectrum()
     if (const auto* info = FindParamInfo(skeinflyparameters::idOf(SkeinflyParameter::audioSpectrum)))
         for (std::size_t k = 0; k < magnitudes.size() && k < info->elements.size(); ++k)
             magnitudes[k] = info->elements[k].value;
+    // Hosts and recordings differ by orders in level: the music's recent
+    // loudness is brought to one level first, "Audio gain" works from there.
+    loudness.normalise(magnitudes);
     spectrumLevels.update(magnitudes, value(SkeinflyParameter::audioGain), value(SkeinflyParameter::audioSmoothing));
 }
 

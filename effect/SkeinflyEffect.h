@@ -11,6 +11,7 @@
 #include "ParticleSwarm.h"
 #include "SamplePass.h"
 #include "SkeinflyParameters.h"
+#include "SpectrumNormaliser.h"
 
 #include <juce_core/juce_core.h>
 
@@ -108,6 +109,7 @@ private:
     bool tracedSingleShape = false;
     MotionValues motion;
     BeatFollower beatFollower;
+    SpectrumNormaliser loudness;
     AudioBandLevels spectrumLevels;
     // "Beat pulse" times the beat's pulse, for this frame's particles.
     float pulseNow = 0.0f;

@@ -89,7 +89,7 @@ TEST_F(SoundMuxerTest, TheSoundLiesBesideThePictureInTimeAndIsCutToIt)
         const std::string path = video(name, 50, 25.0);
         const std::vector<double> before = frameMeans(path);
         std::string error;
-        ASSERT_TRUE(SoundMuxer::addSound(path, sound.samples(), sound.rate(), 2.0, error)) << error;
+        ASSERT_TRUE(SoundMuxer::addSound(path, sound.samples(), 1, sound.rate(), 2.0, error)) << error;
 
         SoundFile heard;
         ASSERT_TRUE(heard.load(path, error)) << error;
@@ -104,6 +104,47 @@ TEST_F(SoundMuxerTest, TheSoundLiesBesideThePictureInTimeAndIsCutToIt)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4) << "no part file left";
 }
 
+// The root mean square of one channel of interleaved samples.
+double channelLevel(const std::vector<float>& interleaved, int channels, int channel)
+{
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < interleaved.size();
+         i += static_cast<std::size_t>(channels))
+    {
+        sum += static_cast<double>(interleaved[i]) * interleaved[i];
+        ++count;
+    }
+    return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+TEST_F(SoundMuxerTest, EveryContainerKeepsBothChannelsApart)
+{
+    // A loud tone on the left, a quiet one on the right.
+    const TestSound left = TestSound(48000, 1.0).tone(440.0, 0.6f);
+    const TestSound right = TestSound(48000, 1.0).tone(660.0, 0.1f);
+    std::vector<float> stereo;
+    for (std::size_t i = 0; i < left.samples().size(); ++i)
+    {
+        stereo.push_back(left.samples()[i]);
+        stereo.push_back(right.samples()[i]);
+    }
+    for (const char* name : {"stereo.mp4", "stereo.mov", "stereo.mkv", "stereo.avi"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = video(name, 25, 25.0);
+        std::string error;
+        ASSERT_TRUE(SoundMuxer::addSound(path, stereo, 2, 48000, 1.0, error)) << error;
+        SoundFile heard;
+        ASSERT_TRUE(heard.load(path, error)) << error;
+        ASSERT_EQ(heard.channelCount(), 2);
+        const double l = channelLevel(heard.interleavedSamples(), 2, 0);
+        const double r = channelLevel(heard.interleavedSamples(), 2, 1);
+        EXPECT_NEAR(l, 0.6 / std::sqrt(2.0), 0.05);
+        EXPECT_NEAR(r, 0.1 / std::sqrt(2.0), 0.02);
+    }
+}
+
 TEST_F(SoundMuxerTest, TheSameInputsGiveTheSameFile)
 {
     const TestSound sound = TestSound(48000, 1.0).sweep(100.0, 8000.0, 0.5f);
@@ -112,7 +153,7 @@ TEST_F(SoundMuxerTest, TheSameInputsGiveTheSameFile)
     {
         const std::string path = video("same.mp4", 25, 25.0);
         std::string error;
-        ASSERT_TRUE(SoundMuxer::addSound(path, sound.samples(), sound.rate(), 1.0, error)) << error;
+        ASSERT_TRUE(SoundMuxer::addSound(path, sound.samples(), 1, sound.rate(), 1.0, error)) << error;
         file = bytes(path);
     }
     EXPECT_FALSE(files[0].empty());
@@ -125,7 +166,7 @@ TEST_F(SoundMuxerTest, AVideoThatCannotBeReadIsLeftAsItWas)
     std::ofstream(path) << "no video here";
     const TestSound sound(44100, 1.0);
     std::string error;
-    EXPECT_FALSE(SoundMuxer::addSound(path, sound.samples(), sound.rate(), 1.0, error));
+    EXPECT_FALSE(SoundMuxer::addSound(path, sound.samples(), 1, sound.rate(), 1.0, error));
     EXPECT_EQ(error.rfind("cannot add the sound to \"" + path + "\": ", 0), 0u) << error;
     EXPECT_EQ(bytes(path), "no video here");
     EXPECT_FALSE(fs::exists(folder / "broken.sound-part.mp4"));

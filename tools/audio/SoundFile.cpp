@@ -23,13 +23,14 @@ using ffmpeg::ResamplerFreer;
 using FormatCloser = ffmpeg::InputCloser;
 
 // Interleaved float samples of the stream's own channels and rate: only the
-// sample format changes, the mix-down is the plain mean below.
+// sample format changes; they are kept as they are, and their plain mean is
+// the mix-down.
 class Converter
 {
 public:
     bool open(const AVCodecContext& codec, std::string& error)
     {
-        AVChannelLayout layout;
+        AVChannelLayout layout = {};
         if (codec.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&layout, codec.ch_layout.nb_channels);
         else if (av_channel_layout_copy(&layout, &codec.ch_layout) < 0)
@@ -43,12 +44,15 @@ public:
             return fail("its sample format cannot be converted", error);
         return true;
     }
-    void append(const AVFrame& frame, int channels, std::vector<float>& mono)
+    void append(const AVFrame& frame, int channels, std::vector<float>& mono, std::vector<float>& all)
     {
         interleaved.resize(static_cast<std::size_t>(frame.nb_samples) * channels);
         auto* out = reinterpret_cast<std::uint8_t*>(interleaved.data());
         const int converted = swr_convert(resampler.get(), &out, frame.nb_samples,
                                           const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+        if (converted > 0)
+            all.insert(all.end(), interleaved.begin(),
+                       interleaved.begin() + static_cast<std::ptrdiff_t>(converted) * channels);
         for (int i = 0; i < converted; ++i)
         {
             float sum = 0.0f;
@@ -73,6 +77,7 @@ bool SoundFile::load(const std::string& path, std::string& error)
 {
     sourcePath = path;
     mono.clear();
+    interleaved.clear();
     sampleRate = 0;
     channels = 0;
     const std::string prefix = "cannot read sound \"" + path + "\": ";
@@ -134,7 +139,7 @@ bool SoundFile::load(const std::string& path, std::string& error)
     {
         while (avcodec_receive_frame(codec.get(), frame.get()) >= 0)
         {
-            converter.append(*frame, channelCount, mono);
+            converter.append(*frame, channelCount, mono, interleaved);
             av_frame_unref(frame.get());
         }
     };
@@ -158,6 +163,17 @@ bool SoundFile::load(const std::string& path, std::string& error)
     channels = channelCount;
     codecName = decoder->name;
     return true;
+}
+
+bool SoundFile::holdsSound(const std::string& path)
+{
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return false;
+    return av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
 }
 
 std::string SoundFile::describe() const

@@ -53,27 +53,31 @@ int encoderRate(const AVCodec& codec, int rate)
     return best;
 }
 
-// mono at from Hz as mono at to Hz.
-std::vector<float> resampled(const std::vector<float>& mono, int from, int to)
+// Interleaved float samples of channels at from Hz, at to Hz.
+std::vector<float> resampled(const std::vector<float>& sound, int channels, int from, int to)
 {
     if (from == to)
-        return mono;
+        return sound;
     SwrContext* made = nullptr;
-    AVChannelLayout layout = AV_CHANNEL_LAYOUT_MONO;
+    AVChannelLayout layout = {};
+    av_channel_layout_default(&layout, channels);
     swr_alloc_set_opts2(&made, &layout, AV_SAMPLE_FMT_FLT, to, &layout, AV_SAMPLE_FMT_FLT, from, 0, nullptr);
+    av_channel_layout_uninit(&layout);
     std::unique_ptr<SwrContext, ResamplerFreer> resampler(made);
     std::vector<float> out;
     if (!resampler || swr_init(made) < 0)
         return out;
-    out.resize(static_cast<std::size_t>(swr_get_out_samples(made, static_cast<int>(mono.size()))) + 64);
+    const auto frames = static_cast<int>(sound.size() / static_cast<std::size_t>(channels));
+    const auto room = swr_get_out_samples(made, frames) + 64;
+    out.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(channels));
     auto* target = reinterpret_cast<std::uint8_t*>(out.data());
-    const auto* source = reinterpret_cast<const std::uint8_t*>(mono.data());
-    const int first = swr_convert(made, &target, static_cast<int>(out.size()), &source, static_cast<int>(mono.size()));
+    const auto* source = reinterpret_cast<const std::uint8_t*>(sound.data());
+    const int first = swr_convert(made, &target, room, &source, frames);
     int total = std::max(first, 0);
-    target = reinterpret_cast<std::uint8_t*>(out.data() + total);
-    const int rest = swr_convert(made, &target, static_cast<int>(out.size()) - total, nullptr, 0);
+    target = reinterpret_cast<std::uint8_t*>(out.data() + static_cast<std::ptrdiff_t>(total) * channels);
+    const int rest = swr_convert(made, &target, room - total, nullptr, 0);
     total += std::max(rest, 0);
-    out.resize(static_cast<std::size_t>(total));
+    out.resize(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
     return out;
 }
 
@@ -82,10 +86,10 @@ class Muxing
 public:
     Muxing(const std::string& video, const std::string& partPath) : videoPath(video), part(partPath) {}
 
-    bool run(const std::vector<float>& mono, int rate, double seconds, std::string& error)
+    bool run(const std::vector<float>& sound, int channels, int rate, double seconds, std::string& error)
     {
-        return openVideo(error) && openOutput(error) && openEncoder(rate, error) && writeHeader(error) &&
-               copy(mono, rate, seconds, error);
+        return openVideo(error) && openOutput(error) && openEncoder(channels, rate, error) && writeHeader(error) &&
+               copy(sound, channels, rate, seconds, error);
     }
 
 private:
@@ -129,7 +133,7 @@ private:
         return true;
     }
 
-    bool openEncoder(int rate, std::string& error)
+    bool openEncoder(int channels, int rate, std::string& error)
     {
         // AAC where the container records the encoder's delay (an edit list in
         // MP4, MOV and M4V); elsewhere it would come late by its 1024 samples
@@ -155,11 +159,10 @@ private:
             return fail("no memory for the sound encoder", error);
         encoder->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         if (encoder->sample_fmt != AV_SAMPLE_FMT_FLTP && encoder->sample_fmt != AV_SAMPLE_FMT_FLT &&
-            encoder->sample_fmt != AV_SAMPLE_FMT_S16)
+            encoder->sample_fmt != AV_SAMPLE_FMT_S16 && encoder->sample_fmt != AV_SAMPLE_FMT_S16P)
             return fail(std::string("the ") + codec->name + " encoder wants samples this host does not make", error);
         encoder->sample_rate = encoderRate(*codec, rate);
-        const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        av_channel_layout_copy(&encoder->ch_layout, &mono);
+        av_channel_layout_default(&encoder->ch_layout, channels);
         encoder->time_base = AVRational{1, encoder->sample_rate};
         if (id == AV_CODEC_ID_AAC)
             encoder->bit_rate = 128000;
@@ -206,17 +209,19 @@ private:
         return true;
     }
 
-    // One encoder frame of samples from sound at start; null at the end.
+    // One encoder frame of samples from sound (interleaved) at frame start;
+    // null at the end.
     bool encode(const std::vector<float>& sound, std::size_t& start, std::string& error)
     {
-        if (start >= sound.size())
+        const auto channels = static_cast<std::size_t>(encoder->ch_layout.nb_channels);
+        const std::size_t total = sound.size() / channels;
+        if (start >= total)
         {
             avcodec_send_frame(encoder.get(), nullptr);
             return drainEncoder(error);
         }
         const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
-        const auto count =
-            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(frameSize), sound.size() - start));
+        const auto count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(frameSize), total - start));
         std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
         frame->nb_samples = count;
         frame->format = encoder->sample_fmt;
@@ -224,30 +229,44 @@ private:
         av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
         if (av_frame_get_buffer(frame.get(), 0) < 0)
             return fail("no memory for a sound frame", error);
-        const float* from = sound.data() + start;
-        if (encoder->sample_fmt == AV_SAMPLE_FMT_S16)
+        const float* from = sound.data() + start * channels;
+        const auto n = static_cast<std::size_t>(count);
+        auto s16 = [](float v)
+        { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); };
+        switch (encoder->sample_fmt)
         {
-            auto* to = reinterpret_cast<std::int16_t*>(frame->data[0]);
-            for (int i = 0; i < count; ++i)
-                to[i] = static_cast<std::int16_t>(std::lround(std::clamp(from[i], -1.0f, 1.0f) * 32767.0f));
-        }
-        else
-        {
-            std::copy_n(from, count, reinterpret_cast<float*>(frame->data[0]));
+        case AV_SAMPLE_FMT_S16:
+            for (std::size_t i = 0; i < n * channels; ++i)
+                reinterpret_cast<std::int16_t*>(frame->data[0])[i] = s16(from[i]);
+            break;
+        case AV_SAMPLE_FMT_S16P:
+            for (std::size_t c = 0; c < channels; ++c)
+                for (std::size_t i = 0; i < n; ++i)
+                    reinterpret_cast<std::int16_t*>(frame->extended_data[c])[i] = s16(from[i * channels + c]);
+            break;
+        case AV_SAMPLE_FMT_FLTP:
+            for (std::size_t c = 0; c < channels; ++c)
+                for (std::size_t i = 0; i < n; ++i)
+                    reinterpret_cast<float*>(frame->extended_data[c])[i] = from[i * channels + c];
+            break;
+        default:
+            std::copy_n(from, n * channels, reinterpret_cast<float*>(frame->data[0]));
+            break;
         }
         frame->pts = static_cast<std::int64_t>(start);
-        start += static_cast<std::size_t>(count);
+        start += n;
         if (const int code = avcodec_send_frame(encoder.get(), frame.get()); code < 0)
             return fail("the sound encoder failed: " + ffmpeg::errorText(code), error);
         return drainEncoder(error);
     }
 
-    bool copy(const std::vector<float>& mono, int rate, double seconds, std::string& error)
+    bool copy(const std::vector<float>& all, int channels, int rate, double seconds, std::string& error)
     {
-        const auto wanted = static_cast<std::size_t>(std::max(0.0, std::round(seconds * rate)));
-        std::vector<float> sound(mono.begin(),
-                                 mono.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, mono.size())));
-        sound = resampled(sound, rate, encoder->sample_rate);
+        const auto width = static_cast<std::size_t>(channels);
+        const auto wanted = static_cast<std::size_t>(std::max(0.0, std::round(seconds * rate))) * width;
+        std::vector<float> sound(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(wanted, all.size())));
+        sound = resampled(sound, channels, rate, encoder->sample_rate);
+        const std::size_t soundFrames = sound.size() / width;
 
         const AVRational videoBase = input->streams[videoIndex]->time_base;
         std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
@@ -282,7 +301,7 @@ private:
                 haveVideo = nextVideo();
                 continue;
             }
-            soundDone = soundAt >= sound.size();
+            soundDone = soundAt >= soundFrames;
             if (!encode(sound, soundAt, error))
                 return false;
         }
@@ -304,8 +323,8 @@ private:
 };
 } // namespace
 
-bool SoundMuxer::addSound(const std::string& videoPath, const std::vector<float>& mono, int rate, double seconds,
-                          std::string& error)
+bool SoundMuxer::addSound(const std::string& videoPath, const std::vector<float>& interleaved, int channels, int rate,
+                          double seconds, std::string& error)
 {
     const fs::path path(videoPath);
     // The result is made beside the video and replaces it when complete.
@@ -314,7 +333,9 @@ bool SoundMuxer::addSound(const std::string& videoPath, const std::vector<float>
     bool done = false;
     {
         Muxing muxing(videoPath, part);
-        done = muxing.run(mono, rate, seconds, error);
+        done = channels > 0 && muxing.run(interleaved, channels, rate, seconds, error);
+        if (channels <= 0)
+            error = "cannot add the sound to \"" + videoPath + "\": it has no channels";
     }
     std::error_code ec;
     if (!done)

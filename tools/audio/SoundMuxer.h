@@ -3,7 +3,7 @@
 // they are, the sound is encoded (AAC in MP4 and MOV, whose edit list
 // hides the encoder's delay; FLAC in Matroska; 16-bit PCM in AVI) and both
 // go into a new file of the same name and container,
-// interleaved by time. The sound is cut to the video's length; both start at
+// interleaved by time. Every channel of the sound is kept. The sound is cut to the video's length; both start at
 // time 0. Encoding is bit-exact and single-threaded, so the same inputs give
 // the same file.
 #pragma once
@@ -14,9 +14,10 @@
 class SoundMuxer
 {
 public:
-    // mono: float samples at rate; seconds: the video's length. False with
-    // error set when the video cannot be read or the result cannot be
+    // interleaved: float samples of channels channels at rate (frame i's
+    // channel c at i * channels + c); seconds: the video's length. False
+    // with error set when the video cannot be read or the result cannot be
     // written; the video is then left as it was.
-    static bool addSound(const std::string& videoPath, const std::vector<float>& mono, int rate, double seconds,
-                         std::string& error);
+    static bool addSound(const std::string& videoPath, const std::vector<float>& interleaved, int channels, int rate,
+                         double seconds, std::string& error);
 };

@@ -22,6 +22,12 @@ SoundTrack::SoundTrack() : parts(std::make_unique<Parts>()) {}
 
 SoundTrack::~SoundTrack() = default;
 
+bool SoundTrack::holdsSound(const std::string& path)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    return SoundFile::holdsSound(path);
+}
+
 bool SoundTrack::load(const std::string& path, std::string& error)
 {
     parts->analyser.reset();
@@ -73,5 +79,6 @@ void SoundTrack::spectrum(double seconds, std::vector<float>& bands)
 
 bool SoundTrack::addTo(const std::string& video, double seconds, std::string& error) const
 {
-    return SoundMuxer::addSound(video, samples(), rate(), seconds, error);
+    return SoundMuxer::addSound(video, parts->file.interleavedSamples(), parts->file.channelCount(), rate(), seconds,
+                                error);
 }

@@ -19,6 +19,10 @@ public:
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
 
+    // Whether a file (a video) holds a sound stream; false in a build
+    // without sound.
+    static bool holdsSound(const std::string& path);
+
     // False with error set when the file cannot be read as sound.
     bool load(const std::string& path, std::string& error);
     bool loaded() const;
@@ -33,7 +37,8 @@ public:
     std::vector<double> beats() const;
     // The spectrum at that moment (AudioBandAnalyser's 64 bands).
     void spectrum(double seconds, std::vector<float>& bands);
-    // The sound from time 0, cut to seconds, into the video at path.
+    // The sound from time 0, cut to seconds, with all its channels, into the
+    // video at path.
     bool addTo(const std::string& video, double seconds, std::string& error) const;
 
 private:

@@ -13,6 +13,11 @@ SoundTrack::SoundTrack() : parts(std::make_unique<Parts>()) {}
 
 SoundTrack::~SoundTrack() = default;
 
+bool SoundTrack::holdsSound(const std::string&)
+{
+    return false;
+}
+
 bool SoundTrack::load(const std::string& path, std::string& error)
 {
     error = "cannot read sound \"" + path + "\": this build has no sound (the Windows build carries no FFmpeg)";

@@ -71,8 +71,9 @@ void CommandLine::addPreset(std::string& path)
 {
     parser
         .add_option("--preset", path,
-                    "a look: a file saved by skeinfly-live (JSON) or the name of a shipped look" +
-                        ShippedLooks::listText() + "; --set and the program's own changes override its values")
+                    "a look: the name of a shipped look" + ShippedLooks::listText() +
+                        ", or a file saved by skeinfly-live given as a path (mine.json, ./mine); a line names the "
+                        "file loaded; --set and the program's own changes override its values")
         ->type_name("FILE");
 }
 

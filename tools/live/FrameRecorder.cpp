@@ -5,15 +5,7 @@
 
 bool FrameRecorder::open(const std::string& path, cv::Size size, double fps, std::string& error)
 {
-    // Video encoders want even sizes.
-    videoSize = cv::Size(size.width & ~1, size.height & ~1);
-    const int fourcc = cv::VideoWriter::fourcc('m', 'p', '4', 'v');
-    if (videoSize.width < 2 || videoSize.height < 2 || !writer.open(path, fourcc, fps, videoSize))
-    {
-        error = "cannot write the recording " + path;
-        return false;
-    }
-    return true;
+    return video.open(path, size, fps, error);
 }
 
 cv::Mat FrameRecorder::readWindow(int width, int height)
@@ -32,14 +24,12 @@ cv::Mat FrameRecorder::readWindow(int width, int height)
 
 void FrameRecorder::add(const cv::Mat& picture)
 {
-    if (!writer.isOpened() || picture.cols < videoSize.width || picture.rows < videoSize.height)
-        return;
-    // An odd last column or row is left out rather than the picture scaled.
-    writer.write(picture(cv::Rect(cv::Point(0, 0), videoSize)));
-    ++count;
+    // A frame the encoder refuses is left out; the recording goes on.
+    std::string error;
+    video.write(picture, error);
 }
 
 void FrameRecorder::close()
 {
-    writer.release();
+    video.close();
 }

@@ -14,7 +14,9 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     line.addSize(width, height, "the effect's output size (default: the input's)");
     line.addPreset(preset);
     line.addSets(sets);
-    app.add_option("--record", record, "record the effect's picture, at its output size, to a video (e.g. out.mp4)")
+    app.add_option("--record", record,
+                   "record the effect's picture, at its output size, to a video written as skeinfly-render writes "
+                   "one (e.g. out.mp4); Esc, closing the window, Ctrl+C and SIGTERM all finish the file")
         ->type_name("PATH");
     app.add_option("--snapshots", snapshotFolder, "where S puts its PNG snapshots (default: the current folder)")
         ->type_name("DIR");

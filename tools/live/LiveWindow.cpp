@@ -2,10 +2,12 @@
 
 #include "ExitCode.h"
 #include "GLStateCheck.h"
+#include "InterruptFlag.h"
 #include "LiveLayout.h"
 #include "Look.h"
 #include "ParameterPlan.h"
 #include "ProgramInfo.h"
+#include "ShippedLooks.h"
 
 #include <epoxy/gl.h>
 
@@ -98,8 +100,10 @@ int LiveWindow::open(cv::Size outputSize, const std::vector<std::pair<FFUInt32, 
     panel.attach(parameters);
     for (const auto& [index, value] : look)
         panel.set(index, value);
+    // A shipped look's bare name in the field would save a file that
+    // --preset never reads in its place; its .json name is a file of its own.
     if (!options.preset.empty())
-        lookPath = options.preset;
+        lookPath = Look::savedName(options.preset);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -245,24 +249,28 @@ bool LiveWindow::snapshot(const std::string& path, std::string& error)
 
 bool LiveWindow::saveLook(const std::string& path, std::string& error)
 {
-    if (!Look::save(path, host.identifier(), host.name(), panel.parameters(), panel.values(), error))
+    const std::string file = Look::savedName(path);
+    if (!Look::save(file, host.identifier(), host.name(), panel.parameters(), panel.values(), error))
         return false;
-    message("look saved to " + path);
+    message("look saved to " + file);
     return true;
 }
 
 bool LiveWindow::loadLook(const std::string& path, std::string& error)
 {
+    // Read as --preset reads it: a bare name is a shipped look.
     std::vector<std::pair<FFUInt32, float>> values;
+    std::string file;
     // The panel's table: it has the labels of the window's own instance.
-    if (!Look::load(path, host.identifier(), panel.parameters(), values, error))
+    if (!ShippedLooks::locate(path, file, error) ||
+        !Look::load(file, host.identifier(), panel.parameters(), values, error))
     {
-        error = "look not loaded: " + error;
+        error = "look not loaded: " + error + ShippedLooks::hint(path);
         return false;
     }
     for (const auto& [index, value] : values)
         panel.set(index, value);
-    message("look loaded from " + path);
+    message(ShippedLooks::loadedLine(path));
     return true;
 }
 
@@ -462,7 +470,7 @@ void LiveWindow::frame()
 
 int LiveWindow::run(LiveScript* script)
 {
-    while (!quit && !glfwWindowShouldClose(window))
+    while (!quit && !glfwWindowShouldClose(window) && !InterruptFlag::raised())
     {
         glfwPollEvents();
         std::string command;
@@ -483,8 +491,12 @@ int LiveWindow::run(LiveScript* script)
         else
             nextFrameTime = glfwGetTime();
     }
+    if (InterruptFlag::raised())
+        std::cerr << "skeinfly-live: " << InterruptFlag::signalName() << " received: stopping"
+                  << (recorder.active() ? " and finishing the recording" : "") << "\n";
     recorder.close();
     if (recorder.frames() > 0)
-        std::cerr << "skeinfly-live: recorded " << recorder.frames() << " frames to " << options.record << "\n";
+        std::cerr << "skeinfly-live: recorded " << recorder.frames() << " frames to " << options.record << " ("
+                  << recorder.codec() << ")\n";
     return failure;
 }

@@ -5,6 +5,7 @@
 #include "DefaultModule.h"
 #include "ExitCode.h"
 #include "HostedModule.h"
+#include "InterruptFlag.h"
 #include "LiveInput.h"
 #include "LiveOptions.h"
 #include "LiveScript.h"
@@ -14,6 +15,7 @@
 #include "ParameterPlan.h"
 #include "ShippedLooks.h"
 #include "SkeinflyProfile.h"
+#include "VideoEncoder.h"
 
 #include <opencv2/core/utils/logger.hpp>
 
@@ -45,6 +47,9 @@ int run(int argc, const char* const* argv)
     case CommandLine::Outcome::invalid:
         return fail(ExitCode::usage, error + " (see --help)");
     }
+    // The renderer's check of a video name: refused before any window opens.
+    if (!options.record.empty() && !VideoEncoder::checkName(options.record, error))
+        return fail(ExitCode::usage, "--record " + error);
     std::unique_ptr<LiveScript> script;
     if (!options.script.empty())
     {
@@ -86,9 +91,15 @@ int run(int argc, const char* const* argv)
     if (!options.sets.empty() || !options.preset.empty())
         host.readLabels(labelsUnread);
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() &&
-        !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
-        return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
+    if (!options.preset.empty())
+    {
+        std::string lookFile;
+        if (!ShippedLooks::locate(options.preset, lookFile, error))
+            return fail(ExitCode::usage, "--preset " + error);
+        if (!Look::load(lookFile, host.identifier(), host.parameters(), look, error))
+            return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
+        std::cerr << "skeinfly-live: " << ShippedLooks::loadedLine(options.preset) << "\n";
+    }
     // --set over the look's values, read as the renderer reads them.
     ParameterPlan start;
     if (!start.build(host.parameters(), options.sets, {}, {}, 1, error, look))
@@ -103,6 +114,9 @@ int run(int argc, const char* const* argv)
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height) : input.size();
     LiveWindow window(host, input, options);
     window.listen(sound);
+    // From here on Ctrl+C and SIGTERM end the run as Esc does, so that a
+    // recording is finished.
+    InterruptFlag::install();
     if (const int code = window.open(outputSize, look, error); code != ExitCode::ok)
         return fail(code, error);
     std::cerr << "skeinfly-live: " << host.name() << " on " << input.describe() << "\n";

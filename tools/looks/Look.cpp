@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -155,4 +156,12 @@ bool Look::load(const std::string& path, const std::string& identifier,
         return false;
     }
     return true;
+}
+
+std::string Look::savedName(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    if (path.empty() || file.has_extension() || !file.has_filename())
+        return path;
+    return path + ".json";
 }

@@ -19,6 +19,10 @@ public:
     // parameters carry no number and are left out.
     static std::string write(const std::string& identifier, const std::string& moduleName,
                              const std::vector<LoadedModule::Parameter>& parameters, const std::vector<float>& values);
+    // The name a look is saved under: path, with ".json" added when its
+    // file name has no extension (a bare "neon" would otherwise be a file
+    // that no --preset reads as such).
+    static std::string savedName(const std::string& path);
     // Writes write()'s text to path; false with error set when it cannot.
     static bool save(const std::string& path, const std::string& identifier, const std::string& moduleName,
                      const std::vector<LoadedModule::Parameter>& parameters, const std::vector<float>& values,

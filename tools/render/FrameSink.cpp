@@ -1,6 +1,7 @@
 #include "FrameSink.h"
 
 #include "VideoBackend.h"
+#include "VideoEncoder.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -26,16 +27,6 @@ bool listed(const std::string& ext, std::initializer_list<const char*> extension
 {
     return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; });
 }
-
-// The codecs to try for a container, best first. H.264 ("avc1") where the
-// container takes it; MPEG-4 part 2 and Motion JPEG as fallbacks that every
-// FFmpeg build has.
-std::vector<std::string> codecsFor(const std::string& ext)
-{
-    if (ext == ".avi")
-        return {"MJPG", "mp4v"};
-    return {"avc1", "mp4v", "MJPG"};
-}
 } // namespace
 
 bool FrameSink::add(const std::string& path, std::string& error)
@@ -49,12 +40,17 @@ bool FrameSink::add(const std::string& path, std::string& error)
     if (!output.pattern.parse(path, error))
         return false;
     const std::string ext = extensionOf(path);
-    if (listed(ext, otherVideoExtensions))
+    // A video name, or a name that is neither a video's nor a picture's,
+    // goes through the check the live host's recording goes through.
+    const bool picture = !ext.empty() && !VideoEncoder::isVideoName(path) && cv::haveImageWriter(path);
+    if (!picture && !VideoEncoder::checkName(path, error))
     {
-        error = "\"" + path + "\": this build writes videos as " + videoExtensionList(" or ") + " only";
+        if (ext != ".gif" && !listed(ext, otherVideoExtensions))
+            error += "; or a picture name (.png, .jpg, ...) or a numbered picture name (out_%04d.png, "
+                     "out_####.png)";
         return false;
     }
-    if (listed(ext, videoExtensions))
+    if (!picture)
     {
         if (output.pattern.numbered())
         {
@@ -63,17 +59,9 @@ bool FrameSink::add(const std::string& path, std::string& error)
         }
         output.kind = Kind::Video;
     }
-    else if (!ext.empty() && cv::haveImageWriter(path))
-    {
-        output.kind = output.pattern.numbered() ? Kind::Sequence : Kind::Picture;
-    }
     else
     {
-        error = "\"" + path +
-                "\": cannot tell the output format from the name; use a picture name (.png, .jpg, ...), a "
-                "numbered picture name (out_%04d.png, out_####.png) or a video name (" +
-                videoExtensionList(" ") + ")";
-        return false;
+        output.kind = output.pattern.numbered() ? Kind::Sequence : Kind::Picture;
     }
     outputs.push_back(std::move(output));
     return true;
@@ -151,37 +139,8 @@ bool FrameSink::open(cv::Size size, double fps, int totalFrames, std::string& er
 
 bool FrameSink::openVideo(Output& output, cv::Size size, double fps, std::string& error)
 {
-    const std::string& path = output.pattern.path();
-    {
-        std::ofstream probe(path, std::ios::binary | std::ios::app);
-        if (!probe)
-        {
-            error = "cannot write output \"" + path + "\": the file cannot be opened for writing";
-            return false;
-        }
-    }
-    for (const auto& codec : codecsFor(extensionOf(path)))
-    {
-        auto writer = std::make_unique<cv::VideoWriter>();
-        try
-        {
-            writer->open(path, videoBackend, cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]), fps, size,
-                         true);
-        }
-        catch (const cv::Exception&)
-        {
-            continue;
-        }
-        if (writer->isOpened())
-        {
-            output.codec = codec;
-            output.writer = std::move(writer);
-            return true;
-        }
-    }
-    error =
-        "cannot write output \"" + path + "\": OpenCV's video writer (FFmpeg) cannot open it with any of its codecs";
-    return false;
+    output.video = std::make_unique<VideoEncoder>();
+    return output.video->open(output.pattern.path(), size, fps, error);
 }
 
 bool FrameSink::wantsFrame(int frame) const
@@ -226,15 +185,8 @@ bool FrameSink::write(int frame, const cv::Mat& bgr, std::string& error)
                 return false;
             break;
         case Kind::Video:
-            try
-            {
-                output.writer->write(bgr);
-            }
-            catch (const cv::Exception& e)
-            {
-                error = "cannot write output \"" + output.pattern.path() + "\": " + e.err;
+            if (!output.video->write(bgr, error))
                 return false;
-            }
             break;
         }
         ++output.written;
@@ -247,8 +199,16 @@ bool FrameSink::write(int frame, const cv::Mat& bgr, std::string& error)
 bool FrameSink::finish(std::string& error)
 {
     for (auto& output : outputs)
-        if (output.writer)
-            output.writer->release();
+    {
+        if (output.video)
+            output.video->close();
+        // A render that stopped early leaves no empty file where its last
+        // picture would have gone.
+        std::error_code ec;
+        if (output.kind == Kind::Picture && output.written == 0 && fs::is_regular_file(output.pattern.path(), ec) &&
+            fs::file_size(output.pattern.path(), ec) == 0)
+            fs::remove(output.pattern.path(), ec);
+    }
     if (!sheetPath.empty() && !sheet.write(sheetPath, error))
         return false;
     return true;
@@ -271,7 +231,7 @@ std::vector<std::string> FrameSink::summary() const
             break;
         case Kind::Video:
             lines.push_back(output.pattern.path() + " (video, " + std::to_string(output.written) + " frame" +
-                            (output.written == 1 ? "" : "s") + ", codec " + output.codec + ")");
+                            (output.written == 1 ? "" : "s") + ", codec " + output.video->codec() + ")");
             break;
         }
     }

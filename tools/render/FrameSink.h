@@ -1,15 +1,15 @@
 // Where rendered frames go. The kind of each output follows its name: a
 // picture name (.png and the other formats OpenCV writes) holds the last
 // frame, a picture name with a frame-number slot holds every frame, a video
-// name (.mp4 .m4v .mov .mkv .avi) holds every frame through OpenCV's writer.
+// name (.mp4 .m4v .mov .mkv .avi) holds every frame through VideoEncoder.
 // A contact sheet may be added.
 #pragma once
 
 #include "ContactSheet.h"
 #include "NumberedPattern.h"
+#include "VideoEncoder.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <memory>
 #include <string>
@@ -48,8 +48,7 @@ private:
     {
         Kind kind = Kind::Picture;
         NumberedPattern pattern;
-        std::string codec;
-        std::unique_ptr<cv::VideoWriter> writer;
+        std::unique_ptr<VideoEncoder> video;
         int written = 0;
     };
     bool openVideo(Output& output, cv::Size size, double fps, std::string& error);

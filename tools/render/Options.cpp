@@ -59,15 +59,19 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
             "", "rate"));
 
     app.add_option("--preroll", preroll,
-                   "seconds the effect runs on the first input frame before the first written frame, so that the "
-                   "swarm has found the outlines (default: " +
-                       std::to_string(static_cast<int>(singleFramePreroll)) +
-                       " for a one-frame render, else 0; 0: the raw first frame)")
+                   "seconds the effect runs on the first input frame before the first written frame, at " +
+                       std::to_string(static_cast<int>(prerollRate)) +
+                       " effect frames a second whatever --fps is, so that the swarm has found the outlines "
+                       "(default for Skeinfly: " +
+                       std::to_string(static_cast<int>(defaultPreroll)) +
+                       " for a one-frame render or a picture with a sound, else 0; other modules: 0; 0: the raw "
+                       "first frame)")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 600.0));
     app.add_option("--audio", audioPath,
                    "a sound (any file FFmpeg reads): each frame hands the effect that moment's spectrum and the "
-                   "tempo, as a VJ host does; videos carry the sound")
+                   "tempo, as a VJ host does; videos carry the sound, every channel kept (default: a video "
+                   "input's own sound; none: no sound)")
         ->type_name("FILE");
     line.addBpm(bpm, "the tempo handed to the effect, a beat at time 0 (default: the beats found in the --audio "
                      "sound, if any)");
@@ -87,7 +91,8 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     app.footer(std::string(CommandLine::valueRule) + "\n" +
                "Exit codes: 0 done, 2 command line, 3 unreadable input or sound, 4 unwritable output,\n"
                "5 module refused (not loadable, no plugMain, other API version or type, no instance),\n"
-               "6 OpenGL or frame failure.");
+               "6 OpenGL or frame failure, 130 or 143 stopped by Ctrl+C or SIGTERM (the videos keep the frames\n"
+               "rendered until then and play).");
 
     line.addManPage("render an FFGL effect over pictures and videos, headless", "EXIT STATUS", "skeinfly-live(1)");
     const CommandLine::Outcome outcome = line.parse(argc, argv, error);
@@ -111,9 +116,10 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     return outcome;
 }
 
-double Options::prerollFor(int renderFrames) const
+int Options::prerollFrames(int renderFrames, bool skeinfly, bool stillToSound) const
 {
-    if (preroll >= 0.0)
-        return preroll;
-    return renderFrames == 1 ? singleFramePreroll : 0.0;
+    const double seconds = preroll >= 0.0                                    ? preroll
+                           : skeinfly && (renderFrames == 1 || stillToSound) ? defaultPreroll
+                                                                             : 0.0;
+    return static_cast<int>(std::lround(seconds * prerollRate));
 }

@@ -33,15 +33,23 @@ public:
     std::vector<std::string> ramps;  // "NAME=FROM:TO"
     std::vector<std::string> outputs;
     std::string preset;    // a look file (tools/looks)
-    std::string audioPath; // a sound: spectrum and beats to the effect, muxed into videos
+    std::string audioPath; // a sound: spectrum and beats to the effect, muxed into videos; "none": no sound
+                           // ("": a video input's own sound)
     double bpm = 0.0;      // 0: the tempo found in the sound, if any
     std::string contactSheet;
     int sheetFrames = 12;
 
-    // The swarm starts in the middle of the picture and needs a few seconds
-    // to find the outlines: a render that writes one frame runs this long
-    // first, unless --preroll says otherwise.
-    static constexpr double singleFramePreroll = 3.0;
-    // Seconds of pre-roll for a render of this many frames.
-    double prerollFor(int renderFrames) const;
+    // Skeinfly's swarm starts in the middle of the picture and needs a few
+    // seconds to find the outlines: a render of one frame, or of a picture
+    // to music, runs this long first, unless --preroll says otherwise.
+    static constexpr double defaultPreroll = 3.0;
+    // The swarm settles by frames, not by seconds: the pre-roll runs at
+    // this many effect frames a second, whatever the output's rate.
+    static constexpr double prerollRate = 30.0;
+    // Frames of pre-roll: --preroll's seconds for any module; without it,
+    // the default for Skeinfly (skeinfly) when the render writes one frame
+    // or a still picture with a sound (stillToSound), else none.
+    int prerollFrames(int renderFrames, bool skeinfly, bool stillToSound) const;
+    // Whether --audio none asked for no sound at all.
+    bool withoutSound() const { return audioPath == "none"; }
 };

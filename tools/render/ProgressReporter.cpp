@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
-ProgressReporter::ProgressReporter(int totalFrames, bool show)
-    : total(totalFrames), enabled(show), terminal(isatty(fileno(stderr)) != 0)
+ProgressReporter::ProgressReporter(int totalFrames, bool show, std::string what)
+    : total(totalFrames), name(std::move(what)), enabled(show), terminal(isatty(fileno(stderr)) != 0)
 {
 }
 
@@ -19,7 +20,7 @@ void ProgressReporter::frameDone(int framesDone, double milliseconds)
         const int filled = framesDone * width / total;
         const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
                                 std::string(static_cast<std::size_t>(width - filled), '.');
-        std::fprintf(stream, "\r[%s] %d/%d frames  %.2f ms", bar.c_str(), framesDone, total, milliseconds);
+        std::fprintf(stream, "\r[%s] %d/%d %ss  %.2f ms", bar.c_str(), framesDone, total, name.c_str(), milliseconds);
         std::fflush(stream);
         return;
     }
@@ -27,7 +28,7 @@ void ProgressReporter::frameDone(int framesDone, double milliseconds)
     if (tenth == lastReported)
         return;
     lastReported = tenth;
-    std::fprintf(stream, "frame %d/%d\n", framesDone, total);
+    std::fprintf(stream, "%s %d/%d\n", name.c_str(), framesDone, total);
 }
 
 void ProgressReporter::finish()

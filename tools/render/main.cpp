@@ -9,6 +9,7 @@
 #include "HeadlessGLContext.h"
 #include "HostedModule.h"
 #include "InputSource.h"
+#include "InterruptFlag.h"
 #include "Look.h"
 #include "ModuleListing.h"
 #include "Options.h"
@@ -84,7 +85,7 @@ int run(int argc, const char* const* argv)
     if (!options.contactSheet.empty() && !sink.addContactSheet(options.contactSheet, options.sheetFrames, error))
         return fail(ExitCode::usage, error);
 
-    if (!options.audioPath.empty() && !SoundTrack::available)
+    if (!options.audioPath.empty() && !options.withoutSound() && !SoundTrack::available)
         return fail(ExitCode::usage, "--audio is not available in this build: the Windows renderer carries no FFmpeg "
                                      "(--bpm still hands the effect a tempo)");
 
@@ -137,9 +138,18 @@ int run(int argc, const char* const* argv)
     if (inputs == 2 && !secondInput.open(options.secondInputPath, error))
         return fail(ExitCode::input, error);
 
+    // --audio gives the sound; without it a video's own sound goes into the
+    // outputs and drives the effect, as a player would play it.
     SoundTrack sound;
-    if (!options.audioPath.empty() && !sound.load(options.audioPath, error))
+    bool ownSound = false;
+    if (!options.withoutSound() && !options.audioPath.empty() && !sound.load(options.audioPath, error))
         return fail(ExitCode::input, error);
+    if (options.audioPath.empty() && inputs > 0 && !input.still() && SoundTrack::holdsSound(options.inputPath))
+    {
+        ownSound = sound.load(options.inputPath, error);
+        if (!ownSound && !options.quiet)
+            std::cerr << "skeinfly-render: the video's own sound is left out: " << error << "\n";
+    }
 
     const cv::Size outputSize = options.width > 0 ? cv::Size(options.width, options.height)
                                 : inputs == 0     ? defaultSize
@@ -174,9 +184,16 @@ int run(int argc, const char* const* argv)
     if (!options.sets.empty() || !options.events.empty() || !options.ramps.empty() || !options.preset.empty())
         host.readLabels(labelsUnread);
     std::vector<std::pair<FFUInt32, float>> look;
-    if (!options.preset.empty() &&
-        !Look::load(ShippedLooks::resolve(options.preset), host.identifier(), host.parameters(), look, error))
-        return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
+    if (!options.preset.empty())
+    {
+        std::string lookFile;
+        if (!ShippedLooks::locate(options.preset, lookFile, error))
+            return fail(ExitCode::usage, "--preset " + error);
+        if (!Look::load(lookFile, host.identifier(), host.parameters(), look, error))
+            return fail(ExitCode::usage, "--preset " + error + ShippedLooks::hint(options.preset));
+        if (!options.quiet)
+            std::cerr << "skeinfly-render: " << ShippedLooks::loadedLine(options.preset) << "\n";
+    }
     ParameterPlan plan;
     if (!plan.build(host.parameters(), options.sets, options.events, options.ramps, frames, error, look))
         return fail(ExitCode::usage, error);
@@ -185,9 +202,13 @@ int run(int argc, const char* const* argv)
     const bool still = input.still() && secondInput.still();
     if (skeinfly.applyMovingInputDefault(plan, !still) && !options.quiet)
         std::cerr << "skeinfly-render: " << SkeinflyProfile::autoUpdateNotice << "\n";
-    const int prerollFrames = static_cast<int>(std::lround(options.prerollFor(frames) * fps));
+    const int prerollFrames = options.prerollFrames(frames, skeinfly.attached(), still && sound.loaded());
+    const double prerollSeconds = prerollFrames / Options::prerollRate;
     if (!sink.open(outputSize, fps, frames, error))
         return fail(ExitCode::output, error);
+    // Ctrl+C or SIGTERM from here on ends the render after the frame in
+    // hand, with every output closed properly.
+    InterruptFlag::install();
 
     HeadlessGLContext context;
     if (!context.create(3, 3))
@@ -235,19 +256,27 @@ int run(int argc, const char* const* argv)
         if (!feed(k, 0))
             return fail(ExitCode::input, error);
     // The pre-roll runs on the first frame's picture with the first frame's
-    // values; host time starts with it, so the written frames continue it.
-    for (int frame = 0; frame < prerollFrames; ++frame)
+    // values, at its own fixed rate; host time starts with it, so the
+    // written frames continue it.
+    ProgressReporter prerollProgress(prerollFrames, !options.quiet, "pre-roll frame");
+    for (int frame = 0; frame < prerollFrames && !InterruptFlag::raised(); ++frame)
     {
         double ms = 0.0;
         if (!effect.renderFrame(frame == 0 ? plan.prerollValues() : std::vector<std::pair<FFUInt32, float>>{},
-                                frame / fps, ms, error))
+                                frame / Options::prerollRate, ms, error))
             return fail(ExitCode::graphics, error + " on pre-roll frame " + std::to_string(frame));
+        prerollProgress.frameDone(frame + 1, ms);
     }
+    prerollProgress.finish();
 
     FrameTimings timings;
     ProgressReporter progress(frames, !options.quiet);
     int captures = 0;
-    for (int frame = 0; frame < frames; ++frame)
+    int rendered = 0;
+    // Whether any frame read back showed anything but black.
+    bool anythingDrawn = false;
+    int framesSeen = 0;
+    for (int frame = 0; frame < frames && !InterruptFlag::raised(); ++frame)
     {
         // A still input stays in its texture; a moving one gets its next
         // picture.
@@ -270,26 +299,49 @@ int run(int argc, const char* const* argv)
         double ms = 0.0;
         // The sound starts with the first written frame; host time runs on
         // from the pre-roll.
-        if (!effect.renderFrame(plan.changes(frame), (prerollFrames + frame) / fps, ms, error, nullptr,
+        if (!effect.renderFrame(plan.changes(frame), prerollSeconds + frame / fps, ms, error, nullptr,
                                 hearing ? &audio : nullptr))
             return fail(ExitCode::graphics, error + " on frame " + std::to_string(frame));
         timings.add(ms);
         if (skeinfly.captureRequested(plan, frame, prerollFrames > 0))
             ++captures;
-        if (sink.wantsFrame(frame) && !sink.write(frame, effect.readOutput(), error))
-            return fail(ExitCode::output, error);
+        if (sink.wantsFrame(frame))
+        {
+            const cv::Mat picture = effect.readOutput();
+            ++framesSeen;
+            if (!anythingDrawn)
+                anythingDrawn = cv::countNonZero(picture.reshape(1)) > 0;
+            if (!sink.write(frame, picture, error))
+                return fail(ExitCode::output, error);
+        }
+        rendered = frame + 1;
         progress.frameDone(frame + 1, ms);
     }
     progress.finish();
+    // A signal after the last frame changes nothing: the render is whole.
+    const bool interrupted = rendered < frames;
+    const std::string moduleName = host.name();
     effect.stop();
     context.destroy();
     host.close();
     if (!sink.finish(error))
         return fail(ExitCode::output, error);
-    if (sound.loaded())
+    if (sound.loaded() && rendered > 0)
         for (const auto& video : sink.videos())
-            if (!sound.addTo(video, frames / fps, error))
+            if (!sound.addTo(video, rendered / fps, error))
                 return fail(ExitCode::output, error);
+    if (interrupted)
+    {
+        std::cerr << "skeinfly-render: " << InterruptFlag::signalName() << " received: stopped after " << rendered
+                  << " of " << frames << " frames; the videos and numbered pictures hold those frames\n";
+        return 128 + InterruptFlag::signal();
+    }
+    // A module that drew nothing gives black pictures that look like a
+    // result; the user hears of it.
+    if (framesSeen > 0 && !anythingDrawn && !options.quiet)
+        std::cerr << "skeinfly-render: notice: every frame came out black; " << moduleName
+                  << (inputs == 0 ? " drew nothing" : " drew nothing over the input, or the input is black")
+                  << " (check its parameters with --list)\n";
 
     if (options.quiet)
         return ExitCode::ok;
@@ -300,7 +352,7 @@ int run(int argc, const char* const* argv)
     for (const auto& line : sink.summary())
         std::cout << "Wrote " << line << "\n";
     if (sound.loaded())
-        std::cout << "Sound: " << sound.describe()
+        std::cout << "Sound: " << sound.describe() << (ownSound ? ", the video's own (--audio none leaves it out)" : "")
                   << (sink.videos().empty() ? "" : ", in the videos beside the picture") << "\n";
     if (beat.running())
         std::cout << "Tempo: " << tempoText(beat.tempo()) << " (" << tempoSource << "), 4 beats to the bar\n";
