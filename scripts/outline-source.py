@@ -73,14 +73,18 @@ def read_png(path):
 
 
 def write_png(path, width, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
+    # Each row as differences from the texel on its left (PNG filter 1),
+    # which a photo compresses to about three quarters of its plain bytes.
+    raw = bytearray()
+    for row in rows:
+        raw += b"\x01" + bytes(row[:3]) + bytes((a - b) & 255 for a, b in zip(row[3:], row))
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
     header = struct.pack(">IIBBBBB", width, len(rows), 8, 2, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
                 chunk(b"IEND", b""))
 
 
