@@ -1,6 +1,7 @@
 // One capture of a busy 1920 x 1080 picture at "Sample scale" 0.25: the
 // sample pass, the read-back, the tracing and the path building; and the
-// tracing and path building alone on the same sample.
+// tracing and path building alone on the same sample, from its levels and
+// from its edges.
 #include "HostFramebuffer.h"
 #include "InputTexture.h"
 #include "OutlineTracer.h"
@@ -10,6 +11,7 @@
 #include "SkeinflyEffect.h"
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgproc.hpp>
 
 #include <memory>
 #include <vector>
@@ -81,4 +83,23 @@ void BM_TraceImage(benchmark::State& state)
     reportPaths(state, tracer);
 }
 BENCHMARK(BM_TraceImage)->Arg(0)->Arg(1)->ArgName("singleShape")->Unit(benchmark::kMillisecond);
+
+// "Outline source" Edges: the same picture's levels, as the sample pass
+// leaves them for the edge detector, traced at the default threshold.
+void BM_TraceEdges(benchmark::State& state)
+{
+    int width = 0;
+    int height = 0;
+    SamplePass::sampleSize(frameWidth, frameHeight, sampleScale, width, height);
+    cv::Mat grey;
+    cv::cvtColor(scenes::busyPicture(frameWidth, frameHeight), grey, cv::COLOR_RGBA2GRAY);
+    cv::Mat sample;
+    cv::resize(grey, sample, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    const bool singleShape = state.range(0) != 0;
+    OutlineTracer tracer;
+    for (auto _ : state)
+        tracer.traceEdges(sample.ptr(), width, height, 0.5f, singleShape);
+    reportPaths(state, tracer);
+}
+BENCHMARK(BM_TraceEdges)->Arg(0)->Arg(1)->ArgName("singleShape")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,29 +2,80 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
-void OutlineTracer::traceImage(const std::uint8_t* bytes, int width, int height, bool singleShape)
+void OutlineTracer::clear()
 {
     contours.clear();
     std::vector<ShapePath>().swap(paths);
     lengthSum = 0.0f;
+}
 
+void OutlineTracer::traceImage(const std::uint8_t* bytes, int width, int height, bool singleShape)
+{
+    clear();
     if (bytes == nullptr || width <= 0 || height <= 0)
     {
         hierarchy.clear();
         return;
     }
-
-    unitWidth = static_cast<float>(width);
-    unitHeight = static_cast<float>(height);
-
     // findContours leaves its input untouched (OpenCV 4), so the header may
     // wrap the read-only bytes.
     const cv::Mat image(height, width, CV_8UC1, const_cast<std::uint8_t*>(bytes));
+    traceMask(image, singleShape, 0.0);
+}
+
+double OutlineTracer::edgeThreshold(float threshold)
+{
+    // After the smoothing, a step of d levels gives a gradient of about
+    // 1.6 d. Squared, the lower half of the range holds the faint edges, and
+    // the default (0.5, 100) takes a step of a quarter of the levels for an
+    // edge: an object's border against its ground, not the play of light
+    // on a surface.
+    const double t = std::clamp(static_cast<double>(threshold), 0.0, 1.0);
+    return std::max(1.0, 400.0 * t * t);
+}
+
+void OutlineTracer::traceEdges(const std::uint8_t* bytes, int width, int height, float threshold, bool singleShape)
+{
+    clear();
+    if (bytes == nullptr || width <= 0 || height <= 0)
+    {
+        hierarchy.clear();
+        return;
+    }
+    const cv::Mat image(height, width, CV_8UC1, const_cast<std::uint8_t*>(bytes));
+    // Smoothing first keeps grain and fine texture (a crowd, foliage) from
+    // making edges of their own; the edge detector then finds one-pixel lines.
+    cv::Mat smooth;
+    cv::GaussianBlur(image, smooth, cv::Size(0, 0), 2.0, 2.0, cv::BORDER_REPLICATE);
+    cv::Mat edges;
+    const double high = edgeThreshold(threshold);
+    cv::Canny(smooth, edges, 0.4 * high, high, 3, true);
+    // The lines break where an edge weakens for a pixel or two; widening
+    // them joins those gaps, so that a border that goes all the way round
+    // encloses its object and is traced as one closed outline.
+    cv::dilate(edges, edges, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+    // An outline shorter than a quarter of the picture's longer side is
+    // texture (a face in a crowd, a leaf's vein) rather than an object, and
+    // many of them would take the swarm away from the borders that matter.
+    traceMask(edges, singleShape, 0.25 * static_cast<double>(std::max(width, height)));
+}
+
+void OutlineTracer::traceMask(const cv::Mat& image, bool singleShape, double minimumLength)
+{
+    unitWidth = static_cast<float>(image.cols);
+    unitHeight = static_cast<float>(image.rows);
+
     std::vector<std::vector<cv::Point>> traced;
     cv::findContours(image, traced, hierarchy, singleShape ? cv::RETR_EXTERNAL : cv::RETR_CCOMP,
                      cv::CHAIN_APPROX_SIMPLE, cv::Point(0, 0));
+    if (minimumLength > 0.0)
+        traced.erase(std::remove_if(traced.begin(), traced.end(),
+                                    [minimumLength](const std::vector<cv::Point>& contour)
+                                    { return cv::arcLength(contour, true) < minimumLength; }),
+                     traced.end());
 
     contours.resize(traced.size());
     for (std::size_t i = 0; i < traced.size(); ++i)

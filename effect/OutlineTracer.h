@@ -23,6 +23,17 @@ public:
     // 0) gives no paths. When no path has a length, every weight is 0.
     // singleShape: outer outlines only, all in one path.
     void traceImage(const std::uint8_t* bytes, int width, int height, bool singleShape);
+    // Rebuilds them from the edges of a w x h grey picture (bottom row
+    // first): where the level changes more steeply than threshold (0 to 1,
+    // as "Threshold" runs) asks, joined where they nearly meet and traced
+    // around, so that an object's border becomes a closed outline. Outlines
+    // shorter than a quarter of the longer side (texture) are left out. No
+    // image gives no paths, as above.
+    void traceEdges(const std::uint8_t* bytes, int width, int height, float threshold, bool singleShape);
+
+    // The edge detector's upper threshold, in the gradient units of a 3 x 3
+    // Sobel on bytes, for a "Threshold" value; the lower one is 0.4 of it.
+    static double edgeThreshold(float threshold);
 
     // Adds the contour as a closed sub-path, divided by the size of the image
     // last traced (pixels as they are before any).
@@ -39,6 +50,11 @@ public:
     float totalLength() const { return lengthSum; }
 
 private:
+    // Traces every non-zero byte of mask as shape; outlines shorter than
+    // minimumLength pixels are dropped.
+    void traceMask(const cv::Mat& mask, bool singleShape, double minimumLength);
+    void clear();
+
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
     std::vector<ShapePath> paths;

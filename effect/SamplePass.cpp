@@ -39,7 +39,8 @@ void SamplePass::sampleSize(FFUInt32 viewportWidth, FFUInt32 viewportHeight, flo
     sampleHeight = sampleSide(viewportHeight, sampleScale);
 }
 
-void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel)
+void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel,
+                        bool edges)
 {
     int sw = 0;
     int sh = 0;
@@ -83,11 +84,12 @@ void SamplePass::render(EffectBase& effect, const FFGLTextureStruct& input, floa
 
     if (canDraw)
     {
-        // The sampling mode: the chosen channel against the threshold, the
-        // viewport's picture scaled into the sample.
+        // The sampling mode: the chosen channel against the threshold (or
+        // its levels, for edges), the viewport's picture scaled into the sample.
         glUseProgram(effect.mainProgram().name());
         effect.setPassUniform(mainpass::use, 0.0f);
         effect.setPassUniform(mainpass::type, sampleChannel);
+        effect.setPassUniform(mainpass::edges, edges ? 1.0f : 0.0f);
         effect.setPassUniform(mainpass::zoom, static_cast<float>(effect.viewportWidth()) / static_cast<float>(sw),
                               static_cast<float>(effect.viewportHeight()) / static_cast<float>(sh));
         effect.drawThroughMainProgram(&input);

@@ -36,14 +36,17 @@ public:
                            int& sampleHeight);
 
     // Draws input through effect's main program in its sampling mode into
-    // the sample target, (re)creating the target when the size changes.
+    // the sample target, (re)creating the target when the size changes:
+    // where the chosen channel exceeds "Threshold", or, with edges, the
+    // channel's level itself, for OutlineTracer::traceEdges.
     // Without a target that GL can hold there is no sample; without a main
     // program the sample is empty. It draws with the raster state as it
     // finds it: the effect's frame bracket (GLBracket) makes that the state
     // the pass needs. What the pass binds (the target's framebuffer, the
     // main program, the input) stays bound: the bracket hands the host its
     // state back once, at the frame's end.
-    void render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel);
+    void render(EffectBase& effect, const FFGLTextureStruct& input, float sampleScale, float sampleChannel,
+                bool edges = false);
     // A sample come back from the GPU: its image (in the pass's buffer,
     // valid until the next take), the tag it was queued with, and whether
     // its bytes or size differ from the sample taken before it.

@@ -111,9 +111,13 @@ bool SkeinflyEffect::captureDue()
     const bool onBeat = beatFollower.began(beatUpdateUnits(value(SkeinflyParameter::beatUpdate)));
     const bool triggered = isOn(SkeinflyParameter::update) || isOn(SkeinflyParameter::autoUpdate) || onBeat;
     const bool single = isOn(SkeinflyParameter::singleShape);
-    if (single != lastSingleShape)
+    const bool edges = isOn(SkeinflyParameter::outlineSource);
+    // A change of outline mode or source shows at once, as the outlines it
+    // asks for are of another kind.
+    if (single != lastSingleShape || edges != lastEdges)
     {
         lastSingleShape = single;
+        lastEdges = edges;
         return true;
     }
     return triggered || firstFrame;
@@ -127,13 +131,17 @@ void SkeinflyEffect::traceLandedSample()
     const std::optional<SamplePass::Sample> sample = samplePass.takeSample(!sampleTraced);
     if (!sample)
         return;
-    const bool singleShape = sample->tag != 0;
     // A still picture under "Auto update" comes back unchanged frame after
     // frame; its outlines are the ones the swarm already follows.
-    if (sampleTraced && !sample->changed && singleShape == tracedSingleShape)
+    if (sampleTraced && !sample->changed && sample->tag == tracedTag)
         return;
-    tracer.traceImage(sample->image.bytes, sample->image.width, sample->image.height, singleShape);
-    tracedSingleShape = singleShape;
+    const CaptureRequest request = CaptureRequest::fromTag(sample->tag);
+    const SamplePass::Image& image = sample->image;
+    if (request.edges)
+        tracer.traceEdges(image.bytes, image.width, image.height, request.threshold, request.singleShape);
+    else
+        tracer.traceImage(image.bytes, image.width, image.height, request.singleShape);
+    tracedTag = sample->tag;
     sampleTraced = true;
     ++tracesRun;
 }
@@ -258,11 +266,12 @@ FFResult SkeinflyEffect::ProcessOpenGL(ProcessOpenGLStruct* frame)
     const GLBracket bracket;
 
     // The capture: the sample pass into its own target and its read-back
-    // queued, tagged with the outline mode it is to be traced in.
+    // queued, tagged with the outline mode and source it is to be traced in.
     if (capture)
     {
-        samplePass.render(*this, input, value(SkeinflyParameter::sampleScale), value(SkeinflyParameter::sampleChannel));
-        samplePass.queueReadBack(lastSingleShape ? 1u : 0u);
+        samplePass.render(*this, input, value(SkeinflyParameter::sampleScale), value(SkeinflyParameter::sampleChannel),
+                          lastEdges);
+        samplePass.queueReadBack(CaptureRequest(lastSingleShape, lastEdges, value(SkeinflyParameter::threshold)).tag());
         ++capturesRun;
     }
     traceLandedSample();

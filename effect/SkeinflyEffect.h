@@ -4,6 +4,7 @@
 
 #include "AudioBandLevels.h"
 #include "BeatFollower.h"
+#include "CaptureRequest.h"
 #include "EffectBase.h"
 #include "MotionValues.h"
 #include "OutlineTracer.h"
@@ -87,7 +88,7 @@ private:
     bool isOn(SkeinflyParameter id) { return EffectBase::isOn(id); }
     float value(SkeinflyParameter id) { return parameter(id); }
     // Whether the current frame's parameters or the beat call for a
-    // capture; applies a "Single Shape" change.
+    // capture; applies a "Single Shape" or "Outline source" change.
     bool captureDue();
     // The host's spectrum as the instance holds it, into the levels.
     void hearSpectrum();
@@ -106,7 +107,8 @@ private:
     std::uint64_t capturesRun = 0;
     std::uint64_t tracesRun = 0;
     bool sampleTraced = false;
-    bool tracedSingleShape = false;
+    // The request the outlines were last traced for (CaptureRequest::tag).
+    std::uint32_t tracedTag = 0;
     MotionValues motion;
     BeatFollower beatFollower;
     SpectrumNormaliser loudness;
@@ -114,6 +116,8 @@ private:
     // "Beat pulse" times the beat's pulse, for this frame's particles.
     float pulseNow = 0.0f;
     bool lastSingleShape = false;
+    // "Outline source" is "Edges", as last applied.
+    bool lastEdges = false;
     bool firstFrame = true;
     ShaderProgram particleShader;
     bool particleProgramLinked = false;

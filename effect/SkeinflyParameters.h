@@ -48,6 +48,7 @@ enum class SkeinflyParameter : FFUInt32
     audioGain,
     audioSmoothing,
     audioSpectrum,
+    outlineSource,
 };
 
 namespace skeinflyparameters
@@ -106,6 +107,14 @@ inline constexpr OptionElement beatUpdates[] = {
     {"Every half beat", 1.0f},
 };
 
+// What the outlines follow: the level of "Sample channel" against
+// "Threshold", or the edges of that channel, found by an edge detector whose
+// thresholds come from "Threshold" and closed into outlines.
+inline constexpr OptionElement outlineSources[] = {
+    {"Levels", 0.0f},
+    {"Edges", 1.0f},
+};
+
 // The host's spectrum: 64 magnitudes, lowest band first.
 constexpr std::size_t spectrumBands = 64;
 
@@ -114,7 +123,8 @@ constexpr std::size_t spectrumBands = 64;
 // colour group's alpha member feeds no uniform; the walk fills red, green
 // and blue from hue, saturation and brightness. The names stay as hosts
 // have stored them; the labels say what the unclear ones do. Everything
-// from "Beat update" on came later and, at its default, changes nothing.
+// from "Beat update" on came later and, at its default, changes nothing;
+// "Outline source" belongs to the capture but was appended (see below).
 // clang-format off
 inline constexpr Row table[] = {
     // id                                       host name              label                   group     type                    default  uniform        writer
@@ -156,6 +166,7 @@ inline constexpr Row table[] = {
     {SkeinflyParameter::audioGain,        {"Audio gain",          asNamed,                music,    FF_TYPE_STANDARD,   0.5f,   "",            walk}},
     {SkeinflyParameter::audioSmoothing,   {"Audio smoothing",     asNamed,                music,    FF_TYPE_STANDARD,   0.5f,   "",            walk}},
     {SkeinflyParameter::audioSpectrum,    {"Audio spectrum",      asNamed,                music,    FF_TYPE_BUFFER,     0.0f,   "",            walk, noElements, spectrumBands, 1.0f, FF_USAGE_FFT}},
+    {SkeinflyParameter::outlineSource,    {"Outline source",      asNamed,                capture,  FF_TYPE_OPTION,     0.0f,   "",            walk, outlineSources, std::size(outlineSources)}},
 };
 // clang-format on
 
@@ -180,10 +191,15 @@ constexpr bool sameText(const char* a, const char* b)
 }
 
 // A host folds consecutive parameters of one group into one section: a group
-// that came back after another would show as two sections of one name.
+// that came back after another would show as two sections of one name. A
+// parameter added to an existing group cannot sit with it without moving the
+// IDs that hosts have stored; it is appended, and the programs here show it
+// under its group's heading. Every other row keeps its group in one run.
+inline constexpr std::size_t firstJoiningRow = static_cast<std::size_t>(SkeinflyParameter::outlineSource);
+
 constexpr bool groupsAreContiguous()
 {
-    for (std::size_t k = 1; k < count; ++k)
+    for (std::size_t k = 1; k < firstJoiningRow; ++k)
     {
         if (sameText(table[k].definition.group, table[k - 1].definition.group))
             continue;
@@ -194,6 +210,21 @@ constexpr bool groupsAreContiguous()
     return true;
 }
 static_assert(groupsAreContiguous(), "each group is one run of rows");
-static_assert(static_cast<std::size_t>(SkeinflyParameter::audioSpectrum) + 1 == count,
+
+// A joining row names a group that the rows before it have.
+constexpr bool joiningRowsHaveTheirGroup()
+{
+    for (std::size_t k = firstJoiningRow; k < count; ++k)
+    {
+        bool found = false;
+        for (std::size_t j = 0; j < firstJoiningRow; ++j)
+            found = found || sameText(table[j].definition.group, table[k].definition.group);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(joiningRowsHaveTheirGroup(), "an appended row joins a group that exists");
+static_assert(static_cast<std::size_t>(SkeinflyParameter::outlineSource) + 1 == count,
               "every parameter ID has its row");
 } // namespace skeinflyparameters

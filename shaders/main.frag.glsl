@@ -1,6 +1,7 @@
 #version 150 core
 // Content mode: the picture, dimmed by "alpha" so the swarm reads over it.
-// Sample mode: red 1 where the channel "type" picks exceeds "threshold".
+// Sample mode: red 1 where the channel "type" picks exceeds "threshold"; with
+// "edges" on, the channel itself, for the edge detector that follows on the CPU.
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D picture;
@@ -10,6 +11,7 @@ uniform float use;
 uniform float type;
 uniform float threshold;
 uniform float alpha;
+uniform float edges;
 
 float channel(vec4 c)
 {
@@ -38,6 +40,18 @@ void main()
     {
         vec4 c = texture(picture, uv * maxst);
         fragColor = vec4(c.rgb * clamp(alpha, 0.0, 1.0), c.a);
+    }
+    else if (edges > 0.5)
+    {
+        // One sample covers several input texels: four filtered taps spread
+        // over its footprint average them, so that fine texture does not
+        // alias into edges the picture does not have.
+        vec2 st = uv * zoom * maxst;
+        vec2 dx = dFdx(st) * 0.25;
+        vec2 dy = dFdy(st) * 0.25;
+        float v = channel(texture(picture, st - dx - dy)) + channel(texture(picture, st + dx - dy)) +
+                  channel(texture(picture, st - dx + dy)) + channel(texture(picture, st + dx + dy));
+        fragColor = vec4(v * 0.25, 0.0, 0.0, 1.0);
     }
     else
     {

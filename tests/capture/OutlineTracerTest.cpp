@@ -293,6 +293,7 @@ TEST(Outline, TracesWithoutAnyGLContext)
             picture.box(8, 4, 39, 27);
             OutlineTracer tracer;
             tracer.traceImage(picture.bytes.data(), picture.width, picture.height, false);
+            tracer.traceEdges(picture.bytes.data(), picture.width, picture.height, 0.5f, false);
             tracer.traceImage(nullptr, 0, 0, true);
             std::exit(tracer.shapePaths().empty() ? 0 : 1);
         },

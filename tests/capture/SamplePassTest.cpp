@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -103,6 +104,54 @@ TEST_F(SamplePassTest, TracesTheInputsShapeInTheSample)
     EXPECT_FLOAT_EQ(path.length, 2.0f * (31.0f / 64.0f + 23.0f / 48.0f));
     EXPECT_EQ(path.weight, 1.0f);
     EXPECT_GE(path.points.size(), 999u);
+}
+
+// A grey disc on a darker grey: both levels lie below the default threshold,
+// so "Levels" finds no shape at all, while "Edges" finds the disc's border,
+// as one closed outline (two, with the inner side of the traced edge) that
+// goes all the way round and keeps to the border; a threshold above the
+// disc's contrast finds nothing. At scale 0.5 a sample texel is two of the
+// picture's, so the disc's centre (128, 80) and radius 50 are halved.
+TEST_F(SamplePassTest, EdgesOutlineADiscThatLevelsCannotSee)
+{
+    const TestPicture::Texel ground{40, 40, 40, 255};
+    const TestPicture::Texel disc{120, 120, 120, 255};
+    input.create(TestPicture(viewportWidth, viewportHeight, ground)
+                     .paint([](int x, int y) { return std::hypot(x + 0.5 - 128.0, y + 0.5 - 80.0) <= 50.0; }, disc));
+    const float defaultThreshold = 0.5f;
+
+    capture(0.5f);
+    EXPECT_TRUE(tracer.shapePaths().empty()) << "the disc's level is below the threshold";
+
+    pass.render(*effect, input.record(), 0.5f, 0.05f, true);
+    sample = pass.readBack();
+    expectNoGLError();
+    ASSERT_EQ(sample.width, 128);
+    ASSERT_EQ(sample.height, 80);
+    for (const bool singleShape : {false, true})
+    {
+        SCOPED_TRACE(singleShape ? "outer outlines only" : "every outline");
+        tracer.traceEdges(sample.bytes, sample.width, sample.height, defaultThreshold, singleShape);
+        ASSERT_FALSE(tracer.shapePaths().empty());
+        EXPECT_LE(tracer.shapePaths().size(), singleShape ? 1u : 2u);
+        // Every point near the border (the traced edge is a pixel wider on
+        // each side, its outlines simplified to within 3 pixels), and the
+        // points round it in every tenth of a turn.
+        std::vector<bool> turnCovered(10, false);
+        for (const auto& path : tracer.shapePaths())
+            for (const auto& p : path.points)
+            {
+                const double dx = p.x * sample.width - 64.0;
+                const double dy = p.y * sample.height - 40.0;
+                ASSERT_NEAR(std::hypot(dx, dy), 25.0, 4.0) << p.x << ", " << p.y;
+                const double turn = std::atan2(dy, dx) / (2.0 * std::acos(-1.0)) + 0.5;
+                turnCovered[std::min<std::size_t>(9, static_cast<std::size_t>(turn * 10.0))] = true;
+            }
+        EXPECT_EQ(std::count(turnCovered.begin(), turnCovered.end(), true), 10);
+    }
+
+    tracer.traceEdges(sample.bytes, sample.width, sample.height, 1.0f, false);
+    EXPECT_TRUE(tracer.shapePaths().empty()) << "the disc's contrast is below the highest threshold";
 }
 
 // Rows and columns of the sample beyond the host's viewport are never drawn:

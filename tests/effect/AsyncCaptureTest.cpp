@@ -142,6 +142,41 @@ TEST_F(AsyncCaptureTest, AStillPictureIsTracedOnce)
     EXPECT_TRUE(Outlines(*effect) == tracedAtOnce(ring(width, height), true));
 }
 
+// "Outline source" changes what a sample means: switching it captures at
+// once, and the same still picture traced for edges is a new trace; so is
+// one under another "Threshold", which the edges take when they are traced.
+TEST_F(AsyncCaptureTest, TheOutlineSourceAndTheEdgesThresholdMakeANewTrace)
+{
+    setPicture(ring(width, height));
+    finishedFrame(*effect);
+    const Outlines levels(*effect);
+    ASSERT_FALSE(levels.contours.empty());
+
+    set(*effect, "Outline source", 1.0f);
+    finishedFrame(*effect);
+    EXPECT_EQ(effect->captureCount(), 2u) << "the change of source asks for a capture";
+    finishedFrame(*effect);
+    EXPECT_EQ(effect->traceCount(), 2u);
+    const Outlines edges(*effect);
+    ASSERT_FALSE(edges.contours.empty());
+    EXPECT_FALSE(edges == levels);
+
+    set(*effect, "Auto update", 1.0f);
+    for (int k = 0; k < 3; ++k)
+        finishedFrame(*effect);
+    EXPECT_EQ(effect->traceCount(), 2u) << "the same picture for the same edges";
+    set(*effect, "Threshold", 0.99f);
+    for (int k = 0; k < 3; ++k)
+        finishedFrame(*effect);
+    EXPECT_EQ(effect->traceCount(), 3u) << "the same picture under another threshold";
+
+    set(*effect, "Outline source", 0.0f);
+    set(*effect, "Threshold", 0.5f);
+    for (int k = 0; k < 3; ++k)
+        finishedFrame(*effect);
+    EXPECT_TRUE(Outlines(*effect) == levels);
+}
+
 TEST_F(AsyncCaptureTest, AfterABurstOfPicturesTheNewestWins)
 {
     // A host that never waits: reads queue up behind the GPU while the

@@ -203,7 +203,7 @@ TEST_F(ModuleHashTest, ParameterAnswersAndPicturesKeepTheirBytes)
             answers.add(&value, sizeof value);
         }
     }
-    EXPECT_EQ(answers.get(), 0x319ae616fc1ac124ull) << "parameter answers: now " << hex(answers.get());
+    EXPECT_EQ(answers.get(), 0xf27d4c4771a944b4ull) << "parameter answers: now " << hex(answers.get());
 
     HostFramebuffer host;
     ASSERT_TRUE(host.create(width, height));

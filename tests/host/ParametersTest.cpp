@@ -1,6 +1,7 @@
 // The parameters exactly as a host reads them.
 #include "ExpectedParameters.h"
 #include "ModuleTest.h"
+#include "ParameterSections.h"
 
 #include <set>
 #include <string>
@@ -27,26 +28,43 @@ TEST_F(ModuleTest, EveryParameterAsTheHostSeesIt)
 }
 
 // A host folds consecutive parameters of one group into one section: a
-// group must not come back after another, and every parameter has one.
+// group must not come back after another, and every parameter has one. The
+// one exception is a parameter appended to an earlier group, so that the IDs
+// hosts stored stay; our hosts show it in its group (ParameterSections).
 TEST_F(ModuleTest, GroupsFormOneRunEach)
 {
     const auto parameters = module().parameters();
     ASSERT_FALSE(parameters.empty());
-    std::set<std::string> closed;
-    std::string current;
-    std::vector<std::string> order;
-    for (const auto& p : parameters)
-    {
-        ASSERT_FALSE(p.group.empty()) << p.name;
-        if (p.group == current)
-            continue;
-        EXPECT_EQ(closed.count(p.group), 0u) << "\"" << p.group << "\" comes back at \"" << p.name << "\"";
-        if (!current.empty())
-            closed.insert(current);
-        current = p.group;
-        order.push_back(current);
-    }
     const std::vector<std::string> sections = {"Motion",  "Particles", "Capture",       "Trails and glow",
                                                "Colours", "Picture",   "Audio and beat"};
-    EXPECT_EQ(order, sections);
+    const std::set<std::string> appended = {"Outline source"};
+    const auto runs = [&](const std::vector<std::size_t>& shown, bool allowAppended)
+    {
+        std::set<std::string> closed;
+        std::string current;
+        std::vector<std::string> order;
+        for (const std::size_t i : shown)
+        {
+            const auto& p = parameters[i];
+            EXPECT_FALSE(p.group.empty()) << p.name;
+            if (p.group == current || (allowAppended && appended.count(p.name) != 0))
+                continue;
+            EXPECT_EQ(closed.count(p.group), 0u) << "\"" << p.group << "\" comes back at \"" << p.name << "\"";
+            if (!current.empty())
+                closed.insert(current);
+            current = p.group;
+            order.push_back(current);
+        }
+        return order;
+    };
+    std::vector<std::size_t> moduleOrder(parameters.size());
+    for (std::size_t i = 0; i < moduleOrder.size(); ++i)
+        moduleOrder[i] = i;
+    EXPECT_EQ(runs(moduleOrder, true), sections) << "in the module's order";
+    EXPECT_EQ(runs(ParameterSections::order(parameters), false), sections) << "as our hosts show them";
+    for (const auto& p : parameters)
+        if (appended.count(p.name) != 0)
+        {
+            EXPECT_EQ(p.group, "Capture") << p.name;
+        }
 }

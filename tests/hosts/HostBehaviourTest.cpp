@@ -559,8 +559,12 @@ TEST_F(HostBehaviour, ParameterValuesOutOfRangeNaNAndInfinite)
             ASSERT_EQ(stage.frame(instance), FF_SUCCESS) << p.name;
         }
     }
+    // Back to the values the instance started with. Its last capture may
+    // have been made with every value broken (a sample scale of 0 traces
+    // nothing), and at the defaults alone no new capture is due.
     for (const auto& p : parameters)
         module.setParameter(instance, p.index, p.defaultValue);
+    module.setParameter(instance, stage.index("Auto update"), 1.0f);
     stage.fly(instance, settleFrames);
     expectGathers(stage, instance, "after broken values");
     stage.release(instance);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -88,6 +90,31 @@ TEST_F(LookTest, ALookReadsBackAsTheValuesItWasSavedWith)
         EXPECT_EQ(read[i].first, numbered[i]);
         EXPECT_EQ(read[i].second, values[numbered[i]]) << host.parameters()[numbered[i]].name;
     }
+}
+
+// The shipped looks load against the module; one written before a parameter
+// existed leaves that parameter alone, at its default.
+TEST_F(LookTest, ShippedLooksLoadAndAParameterALookLacksKeepsItsDefault)
+{
+    const fs::path looks = fs::path(SKEINFLY_RENDER_PATH).parent_path() / "looks";
+    const FFUInt32 source = host.parameters()[indexOf("Outline source")].index;
+    std::map<std::string, std::vector<std::pair<FFUInt32, float>>> loaded;
+    for (const auto& entry : fs::directory_iterator(looks))
+    {
+        std::string error;
+        ASSERT_TRUE(Look::load(entry.path().string(), host.identifier(), host.parameters(),
+                               loaded[entry.path().stem().string()], error))
+            << error;
+    }
+    const auto sourceIn = [&](const std::string& look)
+    {
+        const auto& pairs = loaded.at(look);
+        const auto found = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == source; });
+        return found == pairs.end() ? std::optional<float>() : found->second;
+    };
+    ASSERT_TRUE(loaded.count("neon") && loaded.count("photo")) << looks;
+    EXPECT_FALSE(sourceIn("neon").has_value());
+    EXPECT_EQ(sourceIn("photo"), std::optional<float>(1.0f)) << "the photo look outlines edges";
 }
 
 struct BadLook

@@ -82,7 +82,7 @@ TEST_F(RenderToolTest, ListForPeopleShowsTheSameIdentityAndTable)
     const ProgramRun run = render({"--list"});
     EXPECT_RUN_OK(run);
     for (const char* part : {"Name:        Skeinfly", "Identifier:  QSfw", "Type:        effect", "FFGL API:    2.1",
-                             "Version:     1.1", "About:       Tesselwerk", "Thumbnail:   160x120", "Parameters:  38",
+                             "Version:     1.1", "About:       Tesselwerk", "Thumbnail:   160x120", "Parameters:  39",
                              "\"Num particles\"", "element 1: \"Add\" = 1", "  Trails and glow\n", "  Audio and beat\n",
                              "64 values, fft", "shown as \"Trail length\""})
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;

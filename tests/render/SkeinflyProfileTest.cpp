@@ -48,6 +48,8 @@ TEST(SkeinflyProfile, CountsTheFramesThatAskForACapture)
         {"Auto update on one frame", {}, {"Auto update@3"}, {}, {0, 3}},
         {"Single Shape on and off again", {}, {"Single Shape@2"}, {}, {0, 2, 3}},
         {"Single Shape ramped on", {}, {}, {"Single Shape=0:1"}, {0, 3}},
+        {"Outline source set to Edges", {"Outline source=Edges"}, {}, {}, {0}},
+        {"Outline source ramped to Edges", {}, {}, {"Outline source=0:1"}, {0, 3}},
         {"other parameters change", {"Speed=0.9"}, {}, {"Threshold=0:1"}, {0}},
     };
     const auto parameters = skeinflyParameters();

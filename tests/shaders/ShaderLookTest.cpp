@@ -348,7 +348,7 @@ TEST_F(ShaderLook, BothProgramsBuildWithTheirInterface)
 
     // Only the names the effect writes; exactly one sampler, on unit 0.
     std::set<std::string> mainAllowed = parameterUniforms;
-    mainAllowed.insert({"resolution", "maxst", "use", "zoom", "type"});
+    mainAllowed.insert({"resolution", "maxst", "use", "zoom", "type", "edges"});
     int samplers = 0;
     const auto mainUniforms = activeUniforms(mainProgram.name());
     for (const auto& [name, type] : mainUniforms)
@@ -357,7 +357,7 @@ TEST_F(ShaderLook, BothProgramsBuildWithTheirInterface)
         else
             EXPECT_TRUE(mainAllowed.count(name)) << name;
     EXPECT_EQ(samplers, 1);
-    for (const char* name : {"use", "zoom", "maxst", "type", "threshold", "alpha"})
+    for (const char* name : {"use", "zoom", "maxst", "type", "edges", "threshold", "alpha"})
         EXPECT_TRUE(mainUniforms.count(name)) << name;
 
     // Floats (the spectrum an array of them), and the viewport size that the

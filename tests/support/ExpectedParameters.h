@@ -39,6 +39,8 @@ inline const std::vector<std::pair<std::string, float>> beatUpdates = {
     {"Off", 0.0f}, {"Every bar", 1.0f / 3.0f}, {"Every beat", 2.0f / 3.0f}, {"Every half beat", 1.0f},
 };
 
+inline const std::vector<std::pair<std::string, float>> outlineSources = {{"Levels", 0.0f}, {"Edges", 1.0f}};
+
 inline const std::vector<ExpectedParameter> parameters = {
     {"Speed",            "",                    "Motion",          FF_TYPE_STANDARD,   0.2f,   0.0f, 1.0f, {}},
     {"Strictness",       "",                    "Motion",          FF_TYPE_STANDARD,   0.1f,   0.0f, 1.0f, {}},
@@ -79,6 +81,8 @@ inline const std::vector<ExpectedParameter> parameters = {
     {"Audio gain",       "",                    "Audio and beat",  FF_TYPE_STANDARD,   0.5f,   0.0f, 1.0f, {}},
     {"Audio smoothing",  "",                    "Audio and beat",  FF_TYPE_STANDARD,   0.5f,   0.0f, 1.0f, {}},
     {"Audio spectrum",   "",                    "Audio and beat",  FF_TYPE_BUFFER,     0.0f,   0.0f, 1.0f, {}, FF_USAGE_FFT, 64},
+    // Appended to an earlier group, so that the IDs before it stay.
+    {"Outline source",   "",                    "Capture",         FF_TYPE_OPTION,     0.0f,   0.0f, 1.0f, outlineSources, FF_USAGE_STANDARD, 2},
 };
 // clang-format on
 

@@ -2,7 +2,7 @@
 
 bool SkeinflyProfile::attach(const std::string& identifier, const std::vector<LoadedModule::Parameter>& parameters)
 {
-    updateIndex = autoUpdateIndex = singleShapeIndex = -1;
+    updateIndex = autoUpdateIndex = singleShapeIndex = outlineSourceIndex = -1;
     if (identifier != "QSfw")
         return false;
     for (std::size_t i = 0; i < parameters.size(); ++i)
@@ -13,6 +13,8 @@ bool SkeinflyProfile::attach(const std::string& identifier, const std::vector<Lo
             autoUpdateIndex = static_cast<int>(i);
         else if (parameters[i].name == "Single Shape")
             singleShapeIndex = static_cast<int>(i);
+        else if (parameters[i].name == "Outline source")
+            outlineSourceIndex = static_cast<int>(i);
     }
     return attached();
 }
@@ -24,7 +26,8 @@ bool SkeinflyProfile::captureRequested(const ParameterPlan& plan, int frame, boo
     auto on = [&](int index, int f) { return index >= 0 && plan.value(static_cast<FFUInt32>(index), f) > 0.5f; };
     if ((frame == 0 && !afterPreroll) || on(updateIndex, frame) || on(autoUpdateIndex, frame))
         return true;
-    return frame > 0 && on(singleShapeIndex, frame) != on(singleShapeIndex, frame - 1);
+    const auto changed = [&](int index) { return on(index, frame) != on(index, frame - 1); };
+    return frame > 0 && (changed(singleShapeIndex) || changed(outlineSourceIndex));
 }
 
 const char* const SkeinflyProfile::autoUpdateNotice =

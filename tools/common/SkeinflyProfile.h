@@ -1,7 +1,7 @@
 // What our hosts know about Skeinfly beyond what plugMain tells any host:
 // Skeinfly (identifier "QSfw") traces the outlines of its input on its first
 // frame, on an "update" event, on every frame with "Auto update" on and when
-// "Single Shape" changes. A host cannot see inside a module, so this is how
+// "Single Shape" or "Outline source" changes. A host cannot see inside a module, so this is how
 // the renderer's summary can say on how many frames a capture was asked for,
 // and how a host knows that a moving picture wants "Auto update" on. Any
 // other module, whatever its parameters are called, gets neither.
@@ -41,4 +41,5 @@ private:
     int updateIndex = -1;
     int autoUpdateIndex = -1;
     int singleShapeIndex = -1;
+    int outlineSourceIndex = -1;
 };

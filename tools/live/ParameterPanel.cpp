@@ -2,6 +2,7 @@
 
 #include "ColourGroup.h"
 #include "DrawnColour.h"
+#include "ParameterSections.h"
 #include "ParameterValue.h"
 
 #include <imgui.h>
@@ -13,6 +14,7 @@
 void ParameterPanel::attach(const std::vector<LoadedModule::Parameter>& parameters)
 {
     changes.attach(parameters);
+    shownOrder = ParameterSections::order(parameters);
 }
 
 void ParameterPanel::offer(std::size_t i, float value)
@@ -123,15 +125,18 @@ void ParameterPanel::draw()
 
 void ParameterPanel::drawControls()
 {
-    // Consecutive parameters of one group make one section that folds, as a
-    // host that knows groups shows them; the order is the module's.
+    // The parameters of one group make one section that folds, as a host
+    // that knows groups shows them; the order is the module's, but for
+    // parameters appended to an earlier group.
     bool sectionOpen = true;
-    for (std::size_t i = 0; i < parameters().size(); ++i)
+    for (std::size_t k = 0; k < shownOrder.size(); ++k)
     {
+        std::size_t i = shownOrder[k];
         const auto& p = parameters()[i];
-        if (!p.group.empty() && (i == 0 || parameters()[i - 1].group != p.group))
+        const LoadedModule::Parameter* before = k > 0 ? &parameters()[shownOrder[k - 1]] : nullptr;
+        if (!p.group.empty() && (before == nullptr || before->group != p.group))
             sectionOpen = ImGui::CollapsingHeader(p.group.c_str(), ImGuiTreeNodeFlags_DefaultOpen);
-        else if (p.group.empty() && i > 0 && !parameters()[i - 1].group.empty())
+        else if (p.group.empty() && before != nullptr && !before->group.empty())
             sectionOpen = true;
         // A buffer's values come from the host's analysis of sound, not
         // from a control.
@@ -140,6 +145,8 @@ void ParameterPanel::drawControls()
         ImGui::PushID(static_cast<int>(i));
         if (drawColourGroup(i))
         {
+            // A colour's members are consecutive in both orders.
+            k += i - shownOrder[k];
             ImGui::PopID();
             continue;
         }

@@ -54,5 +54,7 @@ private:
     bool drawColourGroup(std::size_t& i);
 
     ParameterChanges changes;
+    // The positions in the order the panel shows them (ParameterSections).
+    std::vector<std::size_t> shownOrder;
     std::string refusal;
 };

@@ -1,5 +1,7 @@
 #include "ModuleListing.h"
 
+#include "ParameterSections.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -79,8 +81,9 @@ std::string ModuleListing::parameterTable(const std::vector<LoadedModule::Parame
     out << "Parameters:  " << parameters.size() << "\n";
     out << "  " << padded("#", 4) << padded("name", 19) << padded("type", 18) << padded("default", 11) << "range\n";
     const std::string* group = nullptr;
-    for (const auto& p : parameters)
+    for (const std::size_t i : ParameterSections::order(parameters))
     {
+        const auto& p = parameters[i];
         if (!p.group.empty() && (group == nullptr || *group != p.group))
             out << "  " << p.group << "\n";
         group = &p.group;

@@ -11,7 +11,8 @@ class ModuleListing
 {
 public:
     static std::string identity(const LoadedModule& module);
-    // The table in the module's order, under a heading for each group.
+    // The table under a heading for each group, in the module's order but
+    // for members appended to an earlier group, which join it.
     static std::string parameterTable(const std::vector<LoadedModule::Parameter>& parameters);
     // Both as one JSON document: "module" (the file), "identity" (name,
     // identifier, type, api, version, description, about), "inputs"
