@@ -43,8 +43,9 @@ module=$plugin/bin/64bit/Skeinfly_FFGL21.so
 
 echo "== the module in a bare Debian 13 root"
 bare=$(bash scripts/debian-root.sh 13 bare libc6 libstdc++6 libegl1 libgl1 libopengl0 libgl1-mesa-dri | tail -n1)
-# Nothing of what the build links may be in that root.
-for lib in libepoxy.so.0 libopencv_core.so libfreetype.so.6 libpng16.so.16 libjpeg.so.62 libz.so.1; do
+# None of the libraries the module carries may be in that root (zlib is part
+# of every Debian, as dpkg needs it).
+for lib in libepoxy.so.0 libopencv_core.so libopencv_imgproc.so libfreetype.so.6 libpng16.so.16 libjpeg.so.62; do
   if find "$bare/usr/lib" "$bare/lib" -name "$lib*" 2>/dev/null | grep -q .; then
     die "the bare root holds $lib"
   fi

@@ -154,9 +154,12 @@ TEST(ModuleFile, NeedsOnlyGlibcTheCppRuntimeAndTheGLDriver)
     ASSERT_GT(file.size(), 4u) << SKEINFLY_MODULE_PATH;
     ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0);
     const auto needed = neededLibraries(file);
-    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end()) << "no dynamic section read";
+    std::vector<std::string> others;
     for (const auto& name : needed)
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end()) << "the module needs " << name;
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            others.push_back(name);
+    EXPECT_EQ(others, std::vector<std::string>{}) << "libraries the module needs beyond the allowed ones";
 }
 #endif
 
