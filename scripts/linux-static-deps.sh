@@ -59,10 +59,14 @@ cmake_common() {
   )
 }
 
-# OpenCV: core and imgproc, the two the effect uses, with nothing optional.
+# OpenCV: core and imgproc, the two the effect uses, with nothing optional
+# (the image-format switches too: OpenCV looks for those libraries even when
+# imgcodecs is not built, and Debian's +dfsg source has no 3rdparty/ copies).
 # No thread pool (WITH_PTHREADS_PF=OFF): the plug-in starts no thread, and
-# cv::parallel_for_ then runs on the host's thread. The CPU dispatch
-# (SSE4/AVX2/AVX-512 variants) stays as upstream has it, like Debian's build.
+# cv::parallel_for_ then runs on the host's thread. The CPU baseline is
+# Debian's for amd64 (SSE2 alone, so the module runs on every x86-64), and
+# the dispatched SSE4/AVX2/AVX-512 variants stay as Debian builds them: the
+# same code paths as the shared library the rest of the build uses.
 # shellcheck disable=SC2054 # the comma is OpenCV's list separator
 OPENCV_FLAGS=(
   -DBUILD_LIST=core,imgproc
@@ -86,6 +90,11 @@ OPENCV_FLAGS=(
   -DWITH_GTK=OFF -DWITH_QT=OFF -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF
   -DWITH_V4L=OFF -DWITH_1394=OFF -DWITH_GPHOTO2=OFF -DWITH_OPENNI=OFF
   -DWITH_OPENNI2=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_CLP=OFF
+  -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF
+  -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF -DWITH_OPENEXR=OFF -DWITH_SPNG=OFF
+  -DWITH_IMGCODEC_HDR=OFF -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF
+  -DWITH_IMGCODEC_PFM=OFF
+  -DCPU_BASELINE=SSE2 -DCPU_BASELINE_DISABLE=SSE3
   -DOPENCV_GENERATE_PKGCONFIG=OFF -DOPENCV_ENABLE_NONFREE=OFF
   -DINSTALL_C_EXAMPLES=OFF -DINSTALL_PYTHON_EXAMPLES=OFF -DINSTALL_TESTS=OFF
 )
