@@ -18,10 +18,13 @@ OutlineChange OutlineChange::measure(const cv::Mat& picture, const cv::Mat& fram
     cv::dilate(edges, near, square(farDistance));
     const cv::Mat far = near == 0;
 
-    cv::Mat difference;
-    cv::absdiff(picture, frame, difference);
+    // The effect also dims the picture under the swarm; the particles are
+    // what it adds, so only brightening counts (the subtraction saturates
+    // at 0).
+    cv::Mat brighter;
+    cv::subtract(frame, picture, brighter);
     cv::Mat perChannel[3];
-    cv::split(difference, perChannel);
+    cv::split(brighter, perChannel);
     cv::Mat changed = cv::max(cv::max(perChannel[0], perChannel[1]), perChannel[2]) > 40;
 
     OutlineChange result;

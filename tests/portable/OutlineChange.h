@@ -1,7 +1,7 @@
-// Where a frame differs from the picture it was drawn on: along the
+// Where a frame drew something over the picture it was drawn on: along the
 // picture's outlines (a band a few pixels wide around each edge between
 // shapes) and far from them. The swarm flies along the outlines, so a frame
-// that drew it changes the band much more than the rest.
+// that drew it brightens the band much more than the rest.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -9,7 +9,7 @@
 class OutlineChange
 {
 public:
-    // Fractions of the pixels in each region whose colour moved by more
+    // Fractions of the pixels in each region that became brighter by more
     // than a small threshold in any channel.
     double alongOutlines = 0.0;
     double farFromOutlines = 0.0;

@@ -3,7 +3,7 @@
 // Loads an FFGL effect module through plugMain on a headless EGL context,
 // draws it at its defaults over a picture (a built-in one of two shapes, or a
 // P6 PPM file) for two seconds of frames, writes the last frame when asked,
-// and succeeds when the frame changed along the picture's outlines far more
+// and succeeds when the frame brightened along the picture's outlines far more
 // than away from them: the swarm was drawn where it belongs. It links the host
 // library, OpenCV and the GL loader statically, so that it runs where nothing
 // but glibc, the C++ runtime and a GL driver is installed.
@@ -80,11 +80,11 @@ int main(int argc, char** argv)
         return fail(std::string(argv[3]) + ": cannot write");
 
     const OutlineChange change = OutlineChange::measure(picture, frame);
-    std::printf("changed: %.1f%% of %d pixels along the outlines, %.1f%% far from them\n", 100.0 * change.alongOutlines,
-                change.bandPixels, 100.0 * change.farFromOutlines);
+    std::printf("brightened: %.1f%% of %d pixels along the outlines, %.1f%% far from them\n",
+                100.0 * change.alongOutlines, change.bandPixels, 100.0 * change.farFromOutlines);
     if (change.bandPixels == 0)
         return fail("the picture has no outlines");
-    if (change.alongOutlines < 0.05 || change.alongOutlines < 3.0 * change.farFromOutlines)
+    if (change.alongOutlines < 0.10 || change.alongOutlines < 5.0 * change.farFromOutlines)
         return fail("the frame shows no swarm along the outlines");
     std::printf("ok: the swarm is drawn along the outlines\n");
     return 0;
