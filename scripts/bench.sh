@@ -103,7 +103,7 @@ loads = json.load(open(os.path.join(out, "moduleload.json")))["benchmarks"]
 print("| Module load, fresh process | dlopen (wall) | Set-up, host CPU | First frame, host CPU |")
 print("|---|---|---|---|")
 for b in loads:
-    name = b["run_name"].replace("BM_ColdLoad/", "")
+    name = b["run_name"].split("/")[1]
     print(f"| {name} | {b['real_time']:.2f} ms | {b['instantiate_cpu_ms']:.2f} ms | {b['first_frame_cpu_ms']:.2f} ms |")
 print()
 for shapes in ("shapes:0", "shapes:1"):
