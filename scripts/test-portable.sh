@@ -14,7 +14,9 @@
 #      itself opened.
 #
 #   scripts/test-portable.sh [TARBALL]   (default: out/skeinfly-<version>-linux-x86_64.tar.gz,
-#                                         made first when missing)
+#                                         made first)
+#
+# SKEINFLY_DEBIAN13_ROOT names another root with OBS for step 2.
 #
 # Needs root (mounts, chroot, mmdebstrap) and, the first time, the network.
 set -euo pipefail
@@ -57,6 +59,7 @@ if [ -n "${SKEINFLY_DEBIAN13_ROOT:-}" ]; then
   full=$SKEINFLY_DEBIAN13_ROOT
 else
   mapfile -t packages < <(bash scripts/install-deps.sh --list 13)
+  [ ${#packages[@]} -gt 0 ] || die "install-deps.sh --list 13 named no packages for the Debian 13 root"
   full=$(bash scripts/debian-root.sh 13 build "${packages[@]}" | tail -n1)
 fi
 home=$work/home
