@@ -45,12 +45,14 @@ OPT="-O2"
 CFLAGS_ALL="$OPT -DNDEBUG -fPIC -fvisibility=hidden"
 CXXFLAGS_ALL="$OPT -DNDEBUG -fPIC -fvisibility=hidden -fvisibility-inlines-hidden"
 
+# CMAKE_INSTALL_LIBDIR has its type given: libjpeg-turbo turns an untyped
+# relative one into <current directory>/lib.
 cmake_common() {
   CMAKE_COMMON=(
     -G Ninja
     -DCMAKE_INSTALL_PREFIX="$STAGE"
     -DCMAKE_PREFIX_PATH="$STAGE"
-    -DCMAKE_INSTALL_LIBDIR=lib
+    -DCMAKE_INSTALL_LIBDIR:STRING=lib
     -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_C_FLAGS_RELEASE=$CFLAGS_ALL"
     "-DCMAKE_CXX_FLAGS_RELEASE=$CXXFLAGS_ALL"
