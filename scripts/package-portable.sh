@@ -56,6 +56,13 @@ promised=$(section | sed -n 's/.*glibc \([0-9][0-9.]*\) or newer.*/\1/p' | head 
 [ "$(printf '%s\n%s\n' "$glibc" "$promised" | sort -V | tail -n1)" = "$promised" ] ||
   die "the files need glibc $glibc, newer than the $promised README.md promises"
 
+# And the same for the C++ runtime.
+cxx=$(objdump -T "$folder"/bin/64bit/*.so | grep -o 'GLIBCXX_[0-9][0-9.]*' | sed 's/GLIBCXX_//' | sort -V | tail -n1)
+promised_cxx=$(section | sed -n 's/.*`GLIBCXX_\([0-9][0-9.]*\)`.*/\1/p' | head -n1)
+[ -n "$promised_cxx" ] || die "README.md's \"Any other distribution\" names no GLIBCXX version"
+[ "$(printf '%s\n%s\n' "$cxx" "$promised_cxx" | sort -V | tail -n1)" = "$promised_cxx" ] ||
+  die "the files need GLIBCXX_$cxx, newer than the $promised_cxx README.md promises"
+
 name=skeinfly-$version-linux-x86_64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -84,4 +91,4 @@ mkdir -p out
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$mtime" -C "$stage" -cf - skeinfly-obs |
   gzip -9n >"out/$name.tar.gz.part"
 mv -f "out/$name.tar.gz.part" "out/$name.tar.gz"
-echo "out/$name.tar.gz (glibc $glibc or newer)"
+echo "out/$name.tar.gz (glibc $glibc, GLIBCXX_$cxx or newer)"
