@@ -58,6 +58,7 @@ promised=$(section | sed -n 's/.*glibc \([0-9][0-9.]*\) or newer.*/\1/p' | head 
 
 # And the same for the C++ runtime.
 cxx=$(objdump -T "$folder"/bin/64bit/*.so | grep -o 'GLIBCXX_[0-9][0-9.]*' | sed 's/GLIBCXX_//' | sort -V | tail -n1)
+# shellcheck disable=SC2016 # the backticks are the README's, not a command
 promised_cxx=$(section | sed -n 's/.*`GLIBCXX_\([0-9][0-9.]*\)`.*/\1/p' | head -n1)
 [ -n "$promised_cxx" ] || die "README.md's \"Any other distribution\" names no GLIBCXX version"
 [ "$(printf '%s\n%s\n' "$cxx" "$promised_cxx" | sort -V | tail -n1)" = "$promised_cxx" ] ||
