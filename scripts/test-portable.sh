@@ -106,6 +106,6 @@ grep -q 'Startup complete' <<<"$log" || die "OBS did not start (log: $work/obs.l
 if grep -q '\[skeinfly-obs\] not loaded' <<<"$log"; then die "the filter did not load (log: $work/obs.log)"; fi
 grep -qF "[skeinfly-obs] effect module $module" <<<"$log" ||
   die "OBS did not load the filter with the module beside it (log: $work/obs.log)"
-echo "OBS $(sed -n 's/.*OBS \([0-9][0-9.]*\) (linux).*/\1/p' <<<"$log" | head -n1): the filter loaded from" \
+echo "OBS $(sed -n 's/.*OBS \([0-9][^ ]*\) (linux).*/\1/p' <<<"$log" | head -n1): the filter loaded from" \
   "$plugin and opened $module"
 echo "== portable tarball: passed"
