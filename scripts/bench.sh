@@ -6,10 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${1:-7}
 dir=build-release
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$dir.configure.log" 2>&1 ||
+# The portable module and the one linked against the system's libraries, for
+# ModuleLoadBench (scripts/build.sh does the same).
+deps=${SKEINFLY_PORTABLE_DEPS-$(bash scripts/linux-static-deps.sh | tail -n 1)}
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSKEINFLY_PORTABLE_DEPS="$deps" >"$dir.configure.log" 2>&1 ||
   { cat "$dir.configure.log"; exit 1; }
 cmake --build "$dir" -j"$(nproc)" --target ParticleBench ParticleHullBench CaptureBench FrameBench GLCallBench \
-  RestoreTextBench PipelinedHostBench >/dev/null
+  RestoreTextBench PipelinedHostBench ModuleLoadBench >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -21,6 +24,9 @@ done
 # A host that never waits: one run (its heavy rows take seconds a frame).
 "$dir/bench/PipelinedHostBench" --benchmark_format=json --benchmark_out="$out/pipelined.json" \
   --benchmark_out_format=json >/dev/null 2>"$out/pipelined.err" || { cat "$out/pipelined.err"; exit 1; }
+# A fresh process per load: one run of its iterations.
+"$dir/bench/ModuleLoadBench" --benchmark_format=json --benchmark_out="$out/moduleload.json" \
+  --benchmark_out_format=json >/dev/null 2>"$out/moduleload.err" || { cat "$out/moduleload.err"; exit 1; }
 
 python3 - "$out" "$repetitions" <<'PY'
 import json, os, sys, glob
@@ -92,6 +98,13 @@ print("|---|---|---|---|---|")
 for b in pipelined:
     name = b["run_name"].replace("BM_PipelinedHost/", "")
     print(f"| {name} | {b['cpu_time']:.3f} ms | {b['code17_ms']:.1f} ms | {b['real_time']:.1f} ms | {b['waits']:g} |")
+print()
+loads = json.load(open(os.path.join(out, "moduleload.json")))["benchmarks"]
+print("| Module load, fresh process | dlopen (wall) | Set-up, host CPU | First frame, host CPU |")
+print("|---|---|---|---|")
+for b in loads:
+    name = b["run_name"].split("/")[1]
+    print(f"| {name} | {b['real_time']:.2f} ms | {b['instantiate_cpu_ms']:.2f} ms | {b['first_frame_cpu_ms']:.2f} ms |")
 print()
 for shapes in ("shapes:0", "shapes:1"):
     r = ref.get(f"BM_ParticleStepReference/{shapes}")

@@ -34,6 +34,9 @@ bash scripts/check-install.sh linux
 
 bash scripts/sanitize.sh
 
+echo "== the portable tarball on Debian 13: a bare root, and OBS 30 from the per-user folder"
+bash scripts/test-portable.sh
+
 bash scripts/tsan.sh
 
 bash scripts/test-windows.sh

@@ -29,16 +29,24 @@ std::vector<char> readModule()
 }
 
 #if !defined(_WIN32)
+std::vector<Elf64_Shdr> sectionHeaders(const std::vector<char>& file)
+{
+    if (file.size() < sizeof(Elf64_Ehdr))
+        return {};
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    if (header.e_shoff + std::size_t{header.e_shnum} * sizeof(Elf64_Shdr) > file.size())
+        return {};
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    std::memcpy(sections.data(), file.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    return sections;
+}
+
 // The names the dynamic symbol table defines (what dlsym can find).
 std::vector<std::string> exportedSymbols(const std::vector<char>& file)
 {
     std::vector<std::string> names;
-    if (file.size() < sizeof(Elf64_Ehdr))
-        return names;
-    Elf64_Ehdr header;
-    std::memcpy(&header, file.data(), sizeof header);
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), file.data() + header.e_shoff, sections.size() * sizeof(Elf64_Shdr));
+    const auto sections = sectionHeaders(file);
     for (const auto& section : sections)
     {
         if (section.sh_type != SHT_DYNSYM)
@@ -53,6 +61,31 @@ std::vector<std::string> exportedSymbols(const std::vector<char>& file)
             if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
                 continue;
             names.emplace_back(file.data() + strings.sh_offset + symbol.st_name);
+        }
+    }
+    return names;
+}
+
+// The libraries the dynamic section names (DT_NEEDED): what the loader must
+// find before the module can load at all.
+std::vector<std::string> neededLibraries(const std::vector<char>& file)
+{
+    std::vector<std::string> names;
+    const auto sections = sectionHeaders(file);
+    for (const auto& section : sections)
+    {
+        if (section.sh_type != SHT_DYNAMIC)
+            continue;
+        const auto& strings = sections[section.sh_link];
+        const std::size_t count = section.sh_size / sizeof(Elf64_Dyn);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, file.data() + section.sh_offset + i * sizeof(Elf64_Dyn), sizeof entry);
+            if (entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag == DT_NEEDED)
+                names.emplace_back(file.data() + strings.sh_offset + entry.d_un.d_val);
         }
     }
     return names;
@@ -107,6 +140,26 @@ TEST(ModuleFile, ExportsPlugMainAlone)
     ASSERT_GT(file.size(), 4u) << SKEINFLY_MODULE_PATH;
     ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0);
     EXPECT_EQ(exportedSymbols(file), std::vector<std::string>{"plugMain"});
+}
+
+// Users copy the module into a host's plug-in folder on any distribution, where
+// only glibc, the C++ runtime and the GL driver can be counted on: OpenCV,
+// JUCE's libraries and the GL loader are linked in.
+TEST(ModuleFile, NeedsOnlyGlibcTheCppRuntimeAndTheGLDriver)
+{
+    const std::vector<std::string> allowed = {"libc.so.6",       "libm.so.6",      "libdl.so.2",
+                                              "libpthread.so.0", "libstdc++.so.6", "libgcc_s.so.1",
+                                              "libGL.so.1",      "libEGL.so.1",    "libOpenGL.so.0"};
+    const auto file = readModule();
+    ASSERT_GT(file.size(), 4u) << SKEINFLY_MODULE_PATH;
+    ASSERT_EQ(std::memcmp(file.data(), ELFMAG, SELFMAG), 0);
+    const auto needed = neededLibraries(file);
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end()) << "no dynamic section read";
+    std::vector<std::string> others;
+    for (const auto& name : needed)
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            others.push_back(name);
+    EXPECT_EQ(others, std::vector<std::string>{}) << "libraries the module needs beyond the allowed ones";
 }
 #endif
 
