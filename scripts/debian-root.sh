@@ -77,7 +77,11 @@ if [ ! -f "$dir/complete" ]; then
   flock 9
   if [ ! -f "$dir/complete" ]; then
     [ "$(id -u)" -eq 0 ] || { echo "debian-root: making a root needs root" >&2 && exit 1; }
-    command -v mmdebstrap >/dev/null || { echo "debian-root: mmdebstrap is not installed" >&2 && exit 1; }
+    if ! command -v mmdebstrap >/dev/null; then
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap >&2 ||
+        { apt-get update -q >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+          mmdebstrap >&2; }
+    fi
     echo "debian-root: making $dir (Debian $codename, ${#packages[@]} packages)" >&2
     rm -rf "$dir"
     mkdir -p "$dir"
