@@ -83,11 +83,11 @@ if [ ! -f "$dir/complete" ]; then
           mmdebstrap >&2; }
     fi
     echo "debian-root: making $dir (Debian $codename, ${#packages[@]} packages)" >&2
-    rm -rf "$dir"
+    rm -rf --one-file-system "$dir"
     mkdir -p "$dir"
     started=$SECONDS
     make_root "$dir/root" >&2 || {
-      rm -rf "$dir"
+      rm -rf --one-file-system "$dir"
       echo "debian-root: mmdebstrap failed" >&2
       exit 1
     }

@@ -30,12 +30,13 @@ packages_for() {
     juce-modules-source libfreetype-dev libpng-dev libjpeg-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang "$clang_rt" llvm \
-    binutils dpkg-dev unzip \
+    binutils dpkg-dev file unzip \
     libglfw3-dev libimgui-dev nlohmann-json3-dev libcli11-dev xvfb xauth xdotool \
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libaubio-dev libpulse-dev \
     libobs-dev obs-studio libx11-dev
-  # The last line: libobs to build the OBS filter against, OBS itself for the
-  # test of the real program.
+  # file: CPack reads the packaged files' types with it. The last line:
+  # libobs to build the OBS filter against, OBS itself for the test of the
+  # real program.
 }
 
 if [ "${1:-}" = "--list" ]; then
