@@ -29,9 +29,9 @@ fi
 cache=${SKEINFLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skeinfly}
 mapfile -t packages < <(bash scripts/install-deps.sh --list 13)
 root=$(bash scripts/debian-root.sh 13 build "${packages[@]}" | tail -n1)
-mkdir -p "$cache/ccache-trixie"
+mkdir -p "$cache/ccache-debian13"
 started=$SECONDS
-bash scripts/in-root.sh --bind "$cache/ccache-trixie" /var/cache/skeinfly-ccache \
+bash scripts/in-root.sh --bind "$cache/ccache-debian13" /var/cache/skeinfly-ccache \
   --env CCACHE_DIR=/var/cache/skeinfly-ccache --env CCACHE_MAXSIZE=4G \
   ${SKEINFLY_TESTS_REGEX:+--env "SKEINFLY_TESTS_REGEX=$SKEINFLY_TESTS_REGEX"} \
   "$root" bash scripts/test-debian13.sh --inside
