@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the packages as a user gets them.
-#   scripts/check-install.sh linux     makes the packages of both Debian
+#   scripts/check-install.sh linux [RELEASE...]   makes the packages of both Debian
 #       releases (scripts/package.sh), checks their files, versions,
 #       descriptions and declared dependencies, then for each release, in a
 #       root of that release that holds only OBS, Xvfb and apt (made by
@@ -8,7 +8,8 @@
 #       installed programs from another folder (a render, the looks by name,
 #       skeinfly-check on the installed module, the manual pages), runs the
 #       installed OBS filter in that release's libobs, then removes the
-#       packages with apt and finds nothing left of them
+#       packages with apt and finds nothing left of them; RELEASE (12 or 13)
+#       checks only that release's packages
 #   scripts/check-install.sh windows   build-windows/ (scripts/build-windows.sh
 #       first): makes the zip and checks its contents; the version resources
 #       are checked by the Windows host tests (tests/host/ModuleFileTest.cpp)
@@ -96,13 +97,16 @@ case "${1:-linux}" in
   installed "$2" "$3"
   ;;
 linux)
-  bash scripts/package.sh
+  shift
+  releases=("$@")
+  [ ${#releases[@]} -gt 0 ] || releases=(12 13)
+  bash scripts/package.sh "${releases[@]}"
   version=$(sed -n 's/^constexpr const char\* version = "\(.*\)";/\1/p' build/tools/common/ProgramInfo.h 2>/dev/null ||
     true)
   [ -n "$version" ] || fail "build/ holds no configured build"
   cache=${SKEINFLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skeinfly}
   here=$(release_of_machine)
-  for release in 12 13; do
+  for release in "${releases[@]}"; do
     deb="out/debian$release/skeinfly_${version}~deb${release}_amd64.deb"
     obsdeb="out/debian$release/skeinfly-obs_${version}~deb${release}_amd64.deb"
     for package in "$deb" "$obsdeb"; do

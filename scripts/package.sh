@@ -17,7 +17,7 @@
 #       minutes, installs Wine and the mingw-w64 compilers and adds the i386
 #       architecture to apt (scripts/windows-deps.sh).
 #
-#   scripts/package.sh [--windows]
+#   scripts/package.sh [--windows] [RELEASE...]   RELEASE: 12 or 13 (default both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,13 +53,17 @@ if [ "${1:-}" = "--here" ]; then
 fi
 
 windows=false
+releases=()
 for argument in "$@"; do
   case "$argument" in
   --windows) windows=true ;;
   --linux) ;; # the packages for Linux are made anyway
-  *) echo "usage: $0 [--windows]" >&2 && exit 2 ;;
+  12 | 13) releases+=("$argument") ;;
+  *) echo "usage: $0 [--windows] [12] [13]" >&2 && exit 2 ;;
   esac
 done
+[ ${#releases[@]} -gt 0 ] || releases=(12 13)
+wanted() { [[ " ${releases[*]} " == *" $1 "* ]]; }
 
 cache=${SKEINFLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skeinfly}
 here=$(release_of_machine)
@@ -82,17 +86,21 @@ package_release() {
     "$root" bash scripts/package.sh --here "build-debian$release" "$module"
 }
 
-echo "== Debian 12 packages"
-package_release 12
-module12=$([ "$here" = 12 ] && echo build || echo build-debian12)/Skeinfly_FFGL21.so
-shipped=""
-if portable_module "$module12"; then
-  shipped=$PWD/$module12
-else
-  echo "package.sh: the Debian 12 module needs Debian 12's libraries; Debian 13's packages ship their own build" >&2
+if wanted 12; then
+  echo "== Debian 12 packages"
+  package_release 12
 fi
-echo "== Debian 13 packages"
-package_release 13 "$shipped"
+if wanted 13; then
+  module12=$([ "$here" = 12 ] && echo build || echo build-debian12)/Skeinfly_FFGL21.so
+  shipped=""
+  if [ -f "$module12" ] && portable_module "$module12"; then
+    shipped=$PWD/$module12
+  else
+    echo "package.sh: the Debian 12 module needs Debian 12's libraries; Debian 13's packages ship their own build" >&2
+  fi
+  echo "== Debian 13 packages"
+  package_release 13 "$shipped"
+fi
 
 # >>> the portable tarball (out/skeinfly-<version>-linux-x86_64.tar.gz) is
 # made here by its own script, once that script exists.
