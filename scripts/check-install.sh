@@ -154,6 +154,11 @@ linux)
         release=$1 version=$2 build=$3 deb=$4 obsdeb=$5
         apt-get install -y -q --no-install-recommends "./$deb" "./$obsdeb" >/tmp/apt-install.log 2>&1 ||
           { cat /tmp/apt-install.log; echo "check-install: apt cannot install the Debian $release packages" >&2; exit 1; }
+        # The test program starts libobs itself and names the GL module by
+        # the link that libobs-dev adds; OBS and the filter need no such link.
+        # It lives in this run'"'"'s layer only.
+        opengl=$(ls /usr/lib/x86_64-linux-gnu/libobs-opengl.so.* | head -n1)
+        [ -e /usr/lib/x86_64-linux-gnu/libobs-opengl.so ] || ln -s "$(basename "$opengl")" /usr/lib/x86_64-linux-gnu/libobs-opengl.so
         bash scripts/check-install.sh --installed "$version" "$build"
         apt-get remove -y -q skeinfly skeinfly-obs >/tmp/apt-remove.log 2>&1 ||
           { cat /tmp/apt-remove.log; exit 1; }
