@@ -9,8 +9,8 @@
 #
 # The build lies in build-debian13/ of this clone; the root and the compiler
 # cache (ccache) lie in ${SKEINFLY_CACHE:-~/.cache/skeinfly}, so a second run
-# only builds what changed. The first run makes the root (about 1.3 GB of
-# packages from deb.debian.org). Needs root: mounts, chroot, mmdebstrap.
+# only builds what changed. The first run makes the root (about 850
+# packages from deb.debian.org, 2.9 GB). Needs root: mounts, chroot, mmdebstrap.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
