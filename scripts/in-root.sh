@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
     shift 3
     ;;
   --env)
-    [ $# -ge 2 ] && [[ "$2" == *=* ]] || usage
+    if [ $# -lt 2 ] || [[ "$2" != *=* ]]; then usage; fi
     envs+=("$2")
     shift 2
     ;;
@@ -50,6 +50,7 @@ shift
 # its upper folder off overlayfs).
 mkdir -p "$CACHE/runs"
 run=$(mktemp -d "$CACHE/runs/run.XXXXXX")
+# shellcheck disable=SC2317  # called by the trap
 cleanup() {
   # The namespace took its mounts with it; this only catches a run whose
   # namespace could not be made.
@@ -63,6 +64,7 @@ mkdir "$run/upper" "$run/work" "$run/merged"
 # the extra folders, then the command under chroot with a clean environment.
 # PID 1 of the namespace is this shell; when it ends the kernel kills the
 # rest.
+# shellcheck disable=SC2016  # expanded by the inner shell
 inner='
 set -euo pipefail
 base=$1 run=$2 clone=$3

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 #   scripts/test.sh          the full run that CI does: the test suite, the
-#                            README's examples as written, a short soak, the .deb installed and run from a
-#                            clean prefix, the suite again under
+#                            README's examples as written, a short soak, the
+#                            Debian 12 packages installed, run and removed
+#                            with apt in a Debian 12 root, the suite again under
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
 #                            a bounded fuzz run, the host table's two-thread
-#                            row under ThreadSanitizer, and the Windows build tested
-#                            under Wine
+#                            row under ThreadSanitizer, the portable tarball
+#                            in Debian 13 roots, and the Windows build tested
+#                            under Wine. The suite on Debian 13
+#                            (scripts/test-debian13.sh) and the Debian 13
+#                            packages (scripts/check-install.sh linux 13) run
+#                            alone until their stage has passed end to end.
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +34,8 @@ $quick && exit 0
 echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
 build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
 
-echo "== the .deb installed into a clean prefix"
-bash scripts/check-install.sh linux
+echo "== the Debian 12 packages, installed with apt in a Debian 12 root"
+bash scripts/check-install.sh linux 12
 
 bash scripts/sanitize.sh
 

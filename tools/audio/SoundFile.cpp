@@ -11,6 +11,7 @@ extern "C"
 #include <libswresample/swresample.h>
 }
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 

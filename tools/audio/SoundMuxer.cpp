@@ -40,10 +40,21 @@ struct OutputFreer
 // nearest one it takes.
 int encoderRate(const AVCodec& codec, int rate)
 {
-    if (codec.supported_samplerates == nullptr)
+    // FFmpeg 7.1 asks through avcodec_get_supported_config and deprecates
+    // the field that older releases offer alone; both end the list with 0.
+    const int* rates = nullptr;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    const void* configs = nullptr;
+    int count = 0;
+    if (avcodec_get_supported_config(nullptr, &codec, AV_CODEC_CONFIG_SAMPLE_RATE, 0, &configs, &count) >= 0)
+        rates = static_cast<const int*>(configs);
+#else
+    rates = codec.supported_samplerates;
+#endif
+    if (rates == nullptr)
         return rate;
-    int best = codec.supported_samplerates[0];
-    for (const int* r = codec.supported_samplerates; *r != 0; ++r)
+    int best = rates[0];
+    for (const int* r = rates; *r != 0; ++r)
     {
         if (*r == rate)
             return rate;
@@ -51,6 +62,22 @@ int encoderRate(const AVCodec& codec, int rate)
             best = *r;
     }
     return best;
+}
+
+// The encoder's first sample format, as encoderRate asks for its rates;
+// 16-bit where it names none.
+AVSampleFormat encoderFormat(const AVCodec& codec)
+{
+    const AVSampleFormat* formats = nullptr;
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(61, 13, 100)
+    const void* configs = nullptr;
+    int count = 0;
+    if (avcodec_get_supported_config(nullptr, &codec, AV_CODEC_CONFIG_SAMPLE_FORMAT, 0, &configs, &count) >= 0)
+        formats = static_cast<const AVSampleFormat*>(configs);
+#else
+    formats = codec.sample_fmts;
+#endif
+    return formats != nullptr ? formats[0] : AV_SAMPLE_FMT_S16;
 }
 
 // Interleaved float samples of channels at from Hz, at to Hz.
@@ -157,7 +184,7 @@ private:
         encoder.reset(avcodec_alloc_context3(codec));
         if (!encoder)
             return fail("no memory for the sound encoder", error);
-        encoder->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        encoder->sample_fmt = encoderFormat(*codec);
         if (encoder->sample_fmt != AV_SAMPLE_FMT_FLTP && encoder->sample_fmt != AV_SAMPLE_FMT_FLT &&
             encoder->sample_fmt != AV_SAMPLE_FMT_S16 && encoder->sample_fmt != AV_SAMPLE_FMT_S16P)
             return fail(std::string("the ") + codec->name + " encoder wants samples this host does not make", error);

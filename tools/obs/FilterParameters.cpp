@@ -17,12 +17,6 @@ std::string number(double value)
     return text.str();
 }
 
-bool isSlider(const LoadedModule::Parameter& p)
-{
-    return p.type != FF_TYPE_BOOLEAN && p.type != FF_TYPE_EVENT && p.type != FF_TYPE_OPTION &&
-           ParameterValue::carriesNumber(p);
-}
-
 // The element whose value is nearest: the name an option's setting holds.
 std::string elementName(const LoadedModule::Parameter& p, float value)
 {
