@@ -1,0 +1,121 @@
+#include "StartedThreads.h"
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+bool isRuntime(const std::string& file)
+{
+    const std::string name = std::filesystem::path(file).filename().string();
+    for (const char* runtime : {"libc.so", "libstdc++.so", "libpthread.so", "libgcc_s.so", "ld-linux"})
+        if (name.rfind(runtime, 0) == 0)
+            return true;
+    return false;
+}
+
+struct Start
+{
+    void* (*routine)(void*);
+    void* argument;
+    std::string starter;
+};
+
+pthread_key_t endingKey()
+{
+    // The key's value is set in each thread the hook starts; its destructor
+    // runs as that thread ends, however it ends.
+    static const pthread_key_t key = []
+    {
+        pthread_key_t made{};
+        pthread_key_create(&made, [](void* thread) { StartedThreads::get().ended(thread); });
+        return made;
+    }();
+    return key;
+}
+
+void* startNoted(void* start)
+{
+    const std::unique_ptr<Start> noted(static_cast<Start*>(start));
+    static thread_local char self;
+    StartedThreads::get().started(&self, noted->starter);
+    pthread_setspecific(endingKey(), &self);
+    return noted->routine(noted->argument);
+}
+
+using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+} // namespace
+
+// A sanitizer's hook, where the program has one, keeps its watch on threads.
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+    __attribute__((weak));
+
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
+                                                                     void* (*routine)(void*), void* argument)
+{
+    static const Create system = __interceptor_pthread_create != nullptr
+                                     ? __interceptor_pthread_create
+                                     : reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    endingKey();
+    auto* start = new Start{routine, argument, StartedThreads::starter()};
+    const int answer = system(thread, attr, startNoted, start);
+    if (answer != 0)
+        delete start;
+    return answer;
+}
+
+StartedThreads& StartedThreads::get()
+{
+    // Never destroyed: threads may end while the process exits.
+    static StartedThreads* const all = new StartedThreads;
+    return *all;
+}
+
+int StartedThreads::startedBy(const std::string& path)
+{
+    std::map<const void*, std::string> now;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        now = starters;
+    }
+    int count = 0;
+    std::error_code error;
+    for (const auto& [thread, file] : now)
+        count += !file.empty() && std::filesystem::equivalent(file, path, error) ? 1 : 0;
+    return count;
+}
+
+void StartedThreads::started(const void* thread, const std::string& starter)
+{
+    const std::lock_guard<std::mutex> lock(guard);
+    starters[thread] = starter;
+}
+
+void StartedThreads::ended(const void* thread)
+{
+    const std::lock_guard<std::mutex> lock(guard);
+    starters.erase(thread);
+}
+
+std::string StartedThreads::starter()
+{
+    void* frames[32];
+    const int depth = backtrace(frames, 32);
+    // Frame 0 is this function, frame 1 the hook.
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&StartedThreads::starter), &self);
+    for (int i = 1; i < depth; ++i)
+    {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr)
+            return {};
+        if (info.dli_fbase == self.dli_fbase || isRuntime(info.dli_fname))
+            continue;
+        return info.dli_fname;
+    }
+    return {};
+}
