@@ -26,7 +26,7 @@ std::string loadedLibrary(const std::string& name)
     for (std::string line; std::getline(maps, line);)
     {
         const auto slash = line.find('/');
-        if (slash != std::string::npos && line.find("/" + name, slash) != std::string::npos)
+        if (slash != std::string::npos && line.find("/" + name + ".so", slash) != std::string::npos)
             return line.substr(slash);
     }
     return {};

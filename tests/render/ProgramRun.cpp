@@ -85,7 +85,8 @@ const ProgramRun& ProgramRun::wait()
     if (pid <= 0)
         return *this;
     int status = 0;
-    collect(waitpid(pid, &status, 0) == pid, status);
+    const bool ended = waitpid(pid, &status, 0) == pid;
+    collect(ended, status);
     return *this;
 }
 

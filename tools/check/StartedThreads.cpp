@@ -5,7 +5,6 @@
 #include <pthread.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace
 {
@@ -32,7 +31,12 @@ pthread_key_t endingKey()
     static const pthread_key_t key = []
     {
         pthread_key_t made{};
-        pthread_key_create(&made, [](void* thread) { StartedThreads::get().ended(thread); });
+        pthread_key_create(&made,
+                           [](void* start)
+                           {
+                               StartedThreads::get().ended(start);
+                               delete static_cast<Start*>(start);
+                           });
         return made;
     }();
     return key;
@@ -40,10 +44,8 @@ pthread_key_t endingKey()
 
 void* startNoted(void* start)
 {
-    const std::unique_ptr<Start> noted(static_cast<Start*>(start));
-    static thread_local char self;
-    StartedThreads::get().started(&self, noted->starter);
-    pthread_setspecific(endingKey(), &self);
+    pthread_setspecific(endingKey(), start);
+    const Start* noted = static_cast<const Start*>(start);
     return noted->routine(noted->argument);
 }
 
@@ -61,10 +63,17 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* 
                                      ? __interceptor_pthread_create
                                      : reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
     endingKey();
+    // Noted before it starts, so that it counts as soon as the call
+    // returns; its own ending takes it off again.
     auto* start = new Start{routine, argument, StartedThreads::starter()};
+    StartedThreads& all = StartedThreads::get();
+    all.started(start, start->starter);
     const int answer = system(thread, attr, startNoted, start);
     if (answer != 0)
+    {
+        all.ended(start);
         delete start;
+    }
     return answer;
 }
 
@@ -105,17 +114,14 @@ std::string StartedThreads::starter()
 {
     void* frames[32];
     const int depth = backtrace(frames, 32);
-    // Frame 0 is this function, frame 1 the hook.
-    Dl_info self{};
-    dladdr(reinterpret_cast<void*>(&StartedThreads::starter), &self);
-    for (int i = 1; i < depth; ++i)
+    // Frame 0 is this function (never inlined), frame 1 the hook.
+    for (int i = 2; i < depth; ++i)
     {
         Dl_info info{};
         if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr)
             return {};
-        if (info.dli_fbase == self.dli_fbase || isRuntime(info.dli_fname))
-            continue;
-        return info.dli_fname;
+        if (!isRuntime(info.dli_fname))
+            return info.dli_fname;
     }
     return {};
 }

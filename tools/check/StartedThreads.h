@@ -25,8 +25,8 @@ public:
     // ends.
     void started(const void* thread, const std::string& starter);
     void ended(const void* thread);
-    // The file that asks for a thread now, as seen from the hook.
-    static std::string starter();
+    // The file that asks for a thread now, called from the hook itself.
+    __attribute__((noinline)) static std::string starter();
 
 private:
     StartedThreads() = default;
