@@ -2,15 +2,12 @@
 # Runs the Linux test suite (ctest on build/) N times while other processes
 # keep every core busy, as on a shared machine, and lists every test that
 # failed in any run, with how often, and any process a run left behind.
-#   scripts/stress-tests.sh N [BUILD_DIR]
+#   scripts/stress-tests.sh N [BUILD_DIR [CTEST_ARGUMENTS...]]
+# (CTEST_ARGUMENTS such as -R live_tool_tests stress a part of the suite.)
 # A test on that list passes or fails by luck: mend its cause. CI runs the
 # suite once (scripts/test.sh) and never retries a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-runs=${1:?usage: scripts/stress-tests.sh N [BUILD_DIR]}
-dir=${2:-build}
-[ -f "$dir/CTestTestfile.cmake" ] || { echo "stress-tests: $dir holds no built suite (scripts/build.sh $dir)" >&2; exit 2; }
 
 # Whatever a run leaves orphaned comes to this shell rather than to init,
 # where it can be seen: the shell is made a subreaper before it starts.
@@ -23,6 +20,12 @@ ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 os.execvp("bash", ["bash"] + sys.argv[1:])
 ' "$0" "$@"
 fi
+
+runs=${1:?usage: scripts/stress-tests.sh N [BUILD_DIR [CTEST_ARGUMENTS...]]}
+dir=${2:-build}
+shift $(($# < 2 ? $# : 2))
+selection=("$@")
+[ -f "$dir/CTestTestfile.cmake" ] || { echo "stress-tests: $dir holds no built suite (scripts/build.sh $dir)" >&2; exit 2; }
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/skeinfly-stress.XXXXXX")
 busy=()
@@ -73,7 +76,7 @@ for run in $(seq "$runs"); do
   start=$SECONDS
   status=0
   # In the background, so that a signal to stop is taken at once.
-  ctest --test-dir "$dir" --output-on-failure -j"$cores" >"$out/run-$run.log" 2>&1 &
+  ctest --test-dir "$dir" --output-on-failure -j"$cores" "${selection[@]}" >"$out/run-$run.log" 2>&1 &
   ctest_pid=$!
   wait "$ctest_pid" || status=$?
   ctest_pid=
