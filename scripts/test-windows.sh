@@ -17,15 +17,17 @@ source "${SKEINFLY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/skeinfly}/windows-deps
 set +a
 
 echo "== Windows tests under Wine"
-# One X server for every Wine program: Wine's OpenGL goes through GLX.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  set -e
-  ctest --test-dir build-windows --output-on-failure
-  SKEINFLY_WINDOWS_RENDER="$PWD/build-windows/skeinfly-render.exe" \
-    build/tests/render/render_tool_tests --gtest_filter="WindowsRender.*" --gtest_brief=1
-  SKEINFLY_WINDOWS_CHECK="$PWD/build-windows/skeinfly-check.exe" \
-    build/tests/check/check_tool_tests --gtest_filter="WindowsCheck.*" --gtest_brief=1
-'
+# One X server for every Wine program (Wine's OpenGL goes through GLX), ended
+# with this script.
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+start_xvfb 1280x1024x24
+ctest --test-dir build-windows --output-on-failure
+SKEINFLY_WINDOWS_RENDER="$PWD/build-windows/skeinfly-render.exe" \
+  build/tests/render/render_tool_tests --gtest_filter="WindowsRender.*" --gtest_brief=1
+SKEINFLY_WINDOWS_CHECK="$PWD/build-windows/skeinfly-check.exe" \
+  build/tests/check/check_tool_tests --gtest_filter="WindowsCheck.*" --gtest_brief=1
+stop_xvfb
 
 echo "== the Windows zip"
 bash scripts/check-install.sh windows

@@ -417,7 +417,10 @@ prepare_wine() {
   (
     set -a
     eval "$(wine_env | sed "s/=\(.*\)/='\1'/")"
-    xvfb-run -a sh -c 'wineboot --init && wineserver --wait'
+    # shellcheck source=scripts/xvfb.sh
+    source "$here/xvfb.sh"
+    start_xvfb
+    wineboot --init && wineserver --wait
   ) >"$CACHE/wineprefix.log" 2>&1 || die "wineboot failed (log: $CACHE/wineprefix.log)"
   log "Wine prefix ready in $((SECONDS - t0))s"
 }

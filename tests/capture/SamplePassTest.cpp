@@ -12,10 +12,34 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+// A sample scale as part of a test name: 0_25, Minus0_5, NaN.
+std::string scaleName(float scale)
+{
+    if (std::isnan(scale))
+        return "NaN";
+    if (std::isinf(scale))
+        return scale > 0 ? "Infinity" : "MinusInfinity";
+    if (scale == std::numeric_limits<float>::max())
+        return "LargestFloat";
+    std::ostringstream text;
+    text << std::fabs(scale);
+    std::string name = (scale < 0 ? "Minus" : "") + text.str();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+} // namespace
 
 // A host of viewportWidth x viewportHeight: its own framebuffer bound for
 // drawing and reading, its viewport set, and an effect initialised in it.
@@ -211,7 +235,8 @@ TEST_P(NoSampleTest, LeavesNoPaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, NoSampleTest,
-                         testing::Values(0.0f, 0.001f, -1.0f, std::numeric_limits<float>::quiet_NaN()));
+                         testing::Values(0.0f, 0.001f, -1.0f, std::numeric_limits<float>::quiet_NaN()),
+                         [](const testing::TestParamInfo<float>& info) { return scaleName(info.param); });
 
 TEST_F(SamplePassTest, SampleLargerThanGLAllowsLeavesNoPaths)
 {
@@ -237,10 +262,17 @@ struct SampleSizeCase
     int height;
 };
 
-// The row in words rather than gtest's byte dump, for the test's name.
+// The row in words rather than gtest's byte dump, for a failure message.
 void PrintTo(const SampleSizeCase& c, std::ostream* out)
 {
     *out << c.viewportWidth << "x" << c.viewportHeight << " at " << c.scale << ": " << c.width << "x" << c.height;
+}
+
+// The row as a test name: 1920x1080At0_25.
+std::string sampleSizeName(const testing::TestParamInfo<SampleSizeCase>& info)
+{
+    const SampleSizeCase& c = info.param;
+    return std::to_string(c.viewportWidth) + "x" + std::to_string(c.viewportHeight) + "At" + scaleName(c.scale);
 }
 
 class SampleSizeTest : public testing::TestWithParam<SampleSizeCase>
@@ -270,4 +302,5 @@ INSTANTIATE_TEST_SUITE_P(
                     SampleSizeCase{1920, 1080, std::numeric_limits<float>::infinity(), 1920, 1088},
                     SampleSizeCase{1920, 1080, std::numeric_limits<float>::max(), 1920, 1088},
                     // A viewport side beyond the int range is held to its largest multiple of 16.
-                    SampleSizeCase{4294967295u, 1080, 1.0f, 2147483632, 1088}));
+                    SampleSizeCase{4294967295u, 1080, 1.0f, 2147483632, 1088}),
+    sampleSizeName);

@@ -87,21 +87,24 @@ void configure(const fs::path& home)
 class RemoteControl
 {
 public:
-    bool connect(std::string& error)
+    // Once obs-websocket listens, however long OBS takes to start on a
+    // loaded machine; false when OBS ended before it did.
+    bool connect(ProgramRun& obs, std::string& error)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
         while (!socket.open(websocketPort, "obswebsocket.json", error))
         {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
+            if (!obs.running())
+                return error =
+                           "OBS ended (exit code " + std::to_string(obs.exitCode) + ") before obs-websocket listened",
+                       false;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         std::string hello;
-        if (!socket.receive(hello, 10000) || json::parse(hello)["op"] != 0)
+        if (!socket.receive(hello, -1) || json::parse(hello)["op"] != 0)
             return error = "no Hello from obs-websocket", false;
         socket.send(json{{"op", 1}, {"d", {{"rpcVersion", 1}}}}.dump());
         std::string identified;
-        if (!socket.receive(identified, 10000) || json::parse(identified)["op"] != 2)
+        if (!socket.receive(identified, -1) || json::parse(identified)["op"] != 2)
             return error = "obs-websocket did not identify us", false;
         return true;
     }
@@ -112,7 +115,7 @@ public:
         const std::string id = std::to_string(++requests);
         socket.send(json{{"op", 6}, {"d", {{"requestType", type}, {"requestId", id}, {"requestData", data}}}}.dump());
         std::string text;
-        while (socket.receive(text, 30000))
+        while (socket.receive(text, -1))
         {
             const json message = json::parse(text);
             if (message["op"] != 7 || message["d"]["requestId"] != id)
@@ -129,6 +132,16 @@ private:
     WebSocketClient socket;
     int requests = 0;
 };
+
+// Returns once OBS has rendered count more frames, however long a loaded
+// machine takes for them: what the swarm has done depends on the frames it
+// was drawn in, not on the seconds that passed.
+void waitForFrames(RemoteControl& remote, long count)
+{
+    const long from = remote.request("GetStats").value("renderTotalFrames", 0L);
+    while (remote.request("GetStats").value("renderTotalFrames", 0L) < from + count)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 // OBS's own screenshot of a source, as obs-websocket hands it over.
 cv::Mat screenshotOf(RemoteControl& remote, const std::string& source)
@@ -167,7 +180,7 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
                    "obs");
 
     RemoteControl remote;
-    ASSERT_TRUE(remote.connect(error)) << error;
+    ASSERT_TRUE(remote.connect(obs, error)) << error;
     const json scenes = remote.request("GetSceneList");
     const std::string scene = scenes.value("currentProgramSceneName", "Scene");
     remote.request("CreateInput", {{"sceneName", scene},
@@ -187,14 +200,15 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     const json filters = remote.request("GetSourceFilterList", {{"sourceName", "Picture"}});
     ASSERT_EQ(filters["filters"].size(), 1u) << filters.dump();
     EXPECT_EQ(filters["filters"][0]["filterKind"], "skeinfly_filter");
-    // OBS's screenshot of the source, until the swarm has found the
-    // outlines (llvmpipe draws OBS's window, preview and effect on the CPU).
+    // OBS's screenshot of the source every 30 frames, until the swarm has
+    // found the outlines (llvmpipe draws OBS's window, preview and effect on
+    // the CPU).
     cv::Mat screenshot;
     int changed = 0;
     double share = 0.0;
     for (int attempt = 0; attempt < 40 && (changed < 2000 || share <= 0.45); ++attempt)
     {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        waitForFrames(remote, 30);
         screenshot = screenshotOf(remote, "Picture");
         ASSERT_EQ(screenshot.size(), picture.size());
         cv::Mat difference;
@@ -240,7 +254,7 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     }
 
     // OBS quits cleanly on SIGINT.
-    const ProgramRun& ended = obs.stop(SIGINT, 30);
+    const ProgramRun& ended = obs.stop(SIGINT);
     EXPECT_EQ(ended.exitCode, 0) << ended.err.substr(ended.err.size() > 4000 ? ended.err.size() - 4000 : 0);
     EXPECT_NE(ended.out.find("[skeinfly-obs] effect module"), std::string::npos) << "the plug-in was not loaded";
     EXPECT_EQ(ended.out.find("[skeinfly-obs] 'Skeinfly': "), std::string::npos) << "the filter reported a problem";

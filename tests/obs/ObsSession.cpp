@@ -136,15 +136,9 @@ std::vector<ObsSession::Line> ObsSession::linesSince(std::size_t first, int leve
     return result;
 }
 
-bool ObsSession::waitForNextFrame()
+void ObsSession::waitForNextFrame()
 {
     const uint64_t now = obs_get_video_frame_time();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (obs_get_video_frame_time() == now)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }

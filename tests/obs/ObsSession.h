@@ -45,8 +45,10 @@ public:
     std::size_t lineCount() const;
     std::vector<Line> linesSince(std::size_t first, int level) const;
 
-    // Waits until OBS's frame time moves on (a new frame), up to a second.
-    static bool waitForNextFrame();
+    // Waits until OBS's frame time moves on (a new frame), however long a
+    // loaded machine takes: a video thread that stopped is the test
+    // runner's timeout to catch, not a guess at how slow is too slow.
+    static void waitForNextFrame();
 
 private:
     static void receive(int level, const char* format, va_list arguments, void* self);

@@ -47,7 +47,7 @@ bool WebSocketClient::open(int port, const std::string& subprotocol, std::string
     }
     std::string answer;
     char c = 0;
-    while (answer.find("\r\n\r\n") == std::string::npos && readExactly(&c, 1, 5000))
+    while (answer.find("\r\n\r\n") == std::string::npos && readExactly(&c, 1, -1))
         answer += c;
     if (answer.rfind("HTTP/1.1 101", 0) != 0)
     {

@@ -18,7 +18,8 @@ public:
     // error set when the server is not there or refuses.
     bool open(int port, const std::string& subprotocol, std::string& error);
     bool send(const std::string& text);
-    // The next text message; false when the connection ends or timeoutMs pass.
+    // The next text message; false when the connection ends or timeoutMs
+    // pass (-1: however long it takes, until the peer answers or ends).
     bool receive(std::string& text, int timeoutMs);
     void close();
 

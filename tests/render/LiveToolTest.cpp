@@ -1,14 +1,16 @@
 // skeinfly-live end to end under Xvfb: the built program runs the real
 // module on the demo picture or a small clip in a window, driven by a
 // --script; its snapshots, recordings, looks, window pictures, messages and
-// exit codes are checked. Skipped, with the reason, on a machine without
-// xvfb-run.
+// exit codes are checked. The program's runs share one X server of the
+// test program's own (SharedXvfb); skipped, with the reason, on a machine
+// without Xvfb.
 #include "DemoPicture.h"
 #include "HostedModule.h"
 #include "Look.h"
 #include "OutlineShare.h"
 #include "ProgramInfo.h"
 #include "ProgramRun.h"
+#include "SharedXvfb.h"
 #include "TestSound.h"
 
 #include <opencv2/core.hpp>
@@ -29,7 +31,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const char* const xvfbRun = "/usr/bin/xvfb-run";
+// Every screen size a test below runs the program on.
+[[maybe_unused]] const auto* const xvfb =
+    ::testing::AddGlobalTestEnvironment(new SharedXvfb({"1600x900x24", "1024x768x24", "1600x1800x24"}));
 
 class LiveToolTest : public ::testing::Test
 {
@@ -70,27 +74,26 @@ protected:
         return named;
     }
 
-    // skeinfly-live in a virtual X server of its own (xvfb-run -a picks a
-    // free display) with a screen of the size given.
+    // skeinfly-live on the screen of the size given of the test program's X
+    // server. Its exit code is the program's own: no wrapper stands between.
     ProgramRun live(const std::vector<std::string>& arguments, const std::string& tag,
                     const std::string& screen = "1600x900") const
     {
-        std::vector<std::string> all = {"-a", "-s", "-screen 0 " + screen + "x24", SKEINFLY_LIVE_PATH};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        // On a busy machine xvfb-run now and then fails to remove its own
-        // folder after the program ended and answers its own exit code (5)
-        // instead of the program's: that run says nothing of the program,
-        // so it runs again.
-        for (int attempt = 0;; ++attempt)
+        std::string error;
+        const std::string display = SharedXvfb::display(screen + "x24", error);
+        if (display.empty())
         {
-            ProgramRun run(xvfbRun, all, folder.string(), tag);
-            run.wait();
-            if (attempt == 2 || run.err.find("xvfb-run: error: problem while cleaning up") == std::string::npos)
-                return run;
+            ADD_FAILURE() << error;
+            return ProgramRun("", {}, folder.string(), tag);
         }
+        setenv("DISPLAY", display.c_str(), 1);
+        ProgramRun run(SKEINFLY_LIVE_PATH, arguments, folder.string(), tag);
+        run.wait();
+        return run;
     }
     ProgramRun liveWithoutDisplay(const std::vector<std::string>& arguments, const std::string& tag) const
     {
+        unsetenv("DISPLAY");
         ProgramRun run(SKEINFLY_LIVE_PATH, arguments, folder.string(), tag);
         run.wait();
         return run;
@@ -100,8 +103,8 @@ protected:
 };
 
 #define SKIP_WITHOUT_XVFB()                                                                                            \
-    if (access(xvfbRun, X_OK) != 0)                                                                                    \
-    GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)"
+    if (!XvfbServer::installed())                                                                                      \
+    GTEST_SKIP() << XvfbServer::program << " is not installed (apt-get install xvfb)"
 
 TEST_F(LiveToolTest, TheSwarmFliesOnTheOutlinesAndTheLookRendersOffline)
 {
@@ -185,6 +188,7 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
                         "[{\"name\": \"Speed\", \"value\": -1}]}");
     write("malformed.json", "{\"skeinfly-look\": ");
     write("script.txt", "dance\n");
+    write("tap.txt", "tap soon\n");
     // None of these gets as far as a window, so none needs a display.
     const BadStart cases[] = {
         {"another module's look", {"--preset", at("other.json")}, 2, "is for module \"XXyz\" (Other)"},
@@ -197,6 +201,7 @@ TEST_F(LiveToolTest, BadStartsGiveOneLineAndTheirExitCode)
         {"unknown parameter to set", {"--set", "Speeed=1"}, 2, "unknown parameter \"Speeed\""},
         {"two inputs", {"--demo", "--camera", "0"}, 2, "give one input"},
         {"unknown script command", {"--script", at("script.txt")}, 2, "unknown command \"dance\""},
+        {"tap without a time", {"--script", at("tap.txt")}, 2, "line 1: tap wants a time in seconds"},
         {"missing module", {"--plugin", at("missing.so")}, 5, "missing.so"},
         {"missing input", {at("missing.mp4")}, 3, "missing.mp4"},
         {"missing camera", {"--camera", "99"}, 3, "camera 99"},
@@ -514,8 +519,10 @@ TEST_F(LiveToolTest, HandsTheEffectTheSoundItPlaysAndATappedTempo)
 {
     SKIP_WITHOUT_XVFB();
     ASSERT_TRUE(TestSound(44100, 2.0).tone(1000.0, 0.5f).writeWav(at("tone.wav")));
-    // Two taps half a second of frames apart, once the window runs.
-    write("taps.txt", "wait 20\nkey t\nwait 15\nkey t\nwait 20\nquit\n");
+    // Three taps at given times of the sound, half a second apart, once the
+    // window runs: the tempo they set does not depend on how fast the
+    // frames come.
+    write("taps.txt", "wait 20\ntap 1.0\nwait 5\ntap 1.5\ntap 2.0\nwait 30\nquit\n");
     setenv("PASSTHROUGH_LOG", at("calls.log").c_str(), 1);
     const ProgramRun run = live({"--demo", "--size", "64x36", "--plugin", PASSTHROUGH_AUDIO_PATH, "--audio",
                                  at("tone.wav"), "--bpm", "90", "--script", at("taps.txt")},
@@ -530,12 +537,8 @@ TEST_F(LiveToolTest, HandsTheEffectTheSoundItPlaysAndATappedTempo)
     ASSERT_GE(frames.size(), 50u);
     EXPECT_EQ(elements.size(), 64 * frames.size()) << "the whole spectrum with every frame";
     ASSERT_EQ(beats.size(), frames.size()) << "the beat with every frame";
-    // Given, then tapped: two taps set the tempo from their interval, so it
-    // is no longer the 90 given (a slow frame only makes it slower).
+    // Given, then tapped: the taps' interval sets the tempo.
     EXPECT_EQ(beats.front().rfind("38 90 ", 0), 0u) << beats.front();
-    const float tapped = std::stof(beats.back().substr(3));
-    EXPECT_GT(tapped, 30.0f) << beats.back();
-    EXPECT_LT(tapped, 125.0f) << beats.back();
-    EXPECT_NE(std::abs(tapped - 90.0f), 0.0f) << beats.back();
+    EXPECT_EQ(beats.back().rfind("38 120 ", 0), 0u) << beats.back();
 }
 } // namespace

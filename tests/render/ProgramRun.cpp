@@ -1,7 +1,7 @@
 #include "ProgramRun.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,39 +37,47 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     }
     argv.push_back(nullptr);
 
-    // Files rather than pipes: nothing can block however much is written.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    // Everything the child needs is made before the fork: between fork and
+    // exec a threaded program may only make system calls.
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The program ends with the test that started it, however the test
+        // ends (a crash, the test runner's kill after its timeout).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        // Files rather than pipes: nothing can block however much is written.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
+            (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0))
+            _exit(127);
+        execve(program.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    if (child > 0)
         pid = child;
-    posix_spawn_file_actions_destroy(&actions);
 }
 
-const ProgramRun& ProgramRun::stop(int signal, int seconds)
+bool ProgramRun::running()
 {
     if (pid <= 0)
-        return *this;
-    kill(pid, signal);
+        return false;
     int status = 0;
-    pid_t ended = 0;
-    for (int k = 0; k < seconds * 10 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++k)
-        usleep(100000);
-    if (ended == 0)
-    {
-        kill(pid, SIGKILL);
-        ended = waitpid(pid, &status, 0);
-    }
-    if (ended == pid)
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    pid = -1;
-    out = slurp(outPath);
-    err = slurp(errPath);
-    return *this;
+    const pid_t answer = waitpid(pid, &status, WNOHANG);
+    if (answer == 0)
+        return true;
+    collect(answer == pid, status);
+    return false;
+}
+
+const ProgramRun& ProgramRun::stop(int signal)
+{
+    if (pid > 0)
+        kill(pid, signal);
+    return wait();
 }
 
 const ProgramRun& ProgramRun::wait()
@@ -77,17 +85,20 @@ const ProgramRun& ProgramRun::wait()
     if (pid <= 0)
         return *this;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid)
-    {
-        if (WIFEXITED(status))
-            exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-            exitCode = 128 + WTERMSIG(status);
-    }
+    const bool ended = waitpid(pid, &status, 0) == pid;
+    collect(ended, status);
+    return *this;
+}
+
+void ProgramRun::collect(bool ended, int status)
+{
+    if (ended && WIFEXITED(status))
+        exitCode = WEXITSTATUS(status);
+    else if (ended && WIFSIGNALED(status))
+        exitCode = 128 + WTERMSIG(status);
     pid = -1;
     out = slurp(outPath);
     err = slurp(errPath);
-    return *this;
 }
 
 std::string ProgramRun::onPath(const std::string& name)

@@ -3,16 +3,12 @@
 #include "CheckedModule.h"
 #include "FrameStage.h"
 #include "GLObjectCensus.h"
-#include "ProcessThreads.h"
+#include "ModuleThreads.h"
 #include "RowJournal.h"
 
-#include <opencv2/core/utility.hpp>
-
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <random>
-#include <thread>
 
 namespace
 {
@@ -35,26 +31,6 @@ std::string growth(const std::map<std::string, int>& from, const std::map<std::s
     return text;
 }
 
-// Threads that are ending may take a moment to go.
-int settledThreads(int expected)
-{
-    int now = ProcessThreads::count();
-    for (int wait = 0; wait < 50 && now > expected; ++wait)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        now = ProcessThreads::count();
-    }
-    return now;
-}
-
-// The host's own libraries' worker threads start before the count, so that
-// they are not taken for the module's: a module that uses a library the host
-// has loaded too (OpenCV's worker pool) shares its threads.
-void startHostThreads()
-{
-    cv::parallel_for_(cv::Range(0, 64),
-                      [](const cv::Range&) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-}
 } // namespace
 
 std::string InstancesRow::what() const
@@ -87,8 +63,8 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
 
     // What is alive before the module has made anything of its own.
     journal.step("counting threads and GL objects before the module's first instance");
-    startHostThreads();
-    const int threadsBefore = ProcessThreads::count();
+    ModuleThreads threads;
+    threads.begin();
     const auto objectsBefore = GLObjectCensus::byKind(nameBound);
 
     // Created and deleted: whatever one instance leaves, every one leaves.
@@ -165,7 +141,7 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
     glFinish();
     const auto objectsUnloaded = GLObjectCensus::byKind(nameBound);
     const std::string leftByPool = growth(objectsBefore, objectsUnloaded);
-    int threadsLeft = settledThreads(threadsBefore) - threadsBefore;
+    int threadsLeft = threads.running(checked.path());
     for (int load = 0; load < loads; ++load)
     {
         const std::string which = "load " + std::to_string(load + 1) + " of " + std::to_string(loads);
@@ -189,7 +165,7 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
         release(instance, "the instance of " + which);
         journal.step(which + ": deinitialising and unloading");
         checked.unload();
-        threadsLeft = std::max(threadsLeft, settledThreads(threadsBefore) - threadsBefore);
+        threadsLeft = std::max(threadsLeft, threads.running(checked.path()));
     }
     glFinish();
     const std::string leftByLoads = growth(objectsUnloaded, GLObjectCensus::byKind(nameBound));

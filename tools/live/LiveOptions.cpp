@@ -34,7 +34,8 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     app.add_option("--script", script,
                    "commands, one a line, run one per frame: set NAME=VALUE, event NAME, wait N (frames), "
                    "snapshot PATH, save-look PATH, load-look PATH, window-shot PATH (the whole window), key NAME "
-                   "(space, f, s, r, h, t, escape), reinstantiate, pause, quit; a command that fails ends the run")
+                   "(space, f, s, r, h, t, escape), tap SECONDS (a tap of the tempo at that time of the sound), "
+                   "reinstantiate, pause, quit; a command that fails ends the run")
         ->type_name("FILE");
     app.footer("With a video or a camera, \"Auto update\" is turned on unless --set or --preset gives it.\n" +
                std::string(CommandLine::valueRule) + "\n" +

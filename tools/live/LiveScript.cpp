@@ -14,7 +14,16 @@ std::string trim(const std::string& text)
 }
 
 const std::set<std::string> commands = {"set",           "event", "wait", "snapshot",    "save-look", "load-look",
-                                        "reinstantiate", "pause", "quit", "window-shot", "key"};
+                                        "reinstantiate", "pause", "quit", "window-shot", "key",       "tap"};
+
+// A time in seconds, 0 or more, as "tap" takes it.
+bool isSeconds(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text == ".")
+        return false;
+    return text.size() <= 12;
+}
 } // namespace
 
 bool LiveScript::load(const std::string& scriptPath, std::string& error)
@@ -47,6 +56,11 @@ bool LiveScript::load(const std::string& scriptPath, std::string& error)
                 error = path + " line " + std::to_string(number) + ": wait wants a number of frames";
                 return false;
             }
+        }
+        if (word == "tap" && !isSeconds(trim(line.substr(word.size()))))
+        {
+            error = path + " line " + std::to_string(number) + ": tap wants a time in seconds";
+            return false;
         }
         lines.emplace_back(number, line);
     }

@@ -1,6 +1,8 @@
 // --script: commands for a window that nobody sits at (tests, demos), one a
 // line, run in order, at most one per frame; "wait N" lets N frames pass.
-// Blank lines and lines starting with # are skipped.
+// Blank lines and lines starting with # are skipped. "tap S" taps the tempo
+// as if at S seconds of the sound, whenever the command runs: a script's
+// tempo does not depend on how fast the frames come.
 #pragma once
 
 #include <deque>

@@ -102,9 +102,9 @@ const AudioFrame& LiveSound::frame()
     return audio;
 }
 
-void LiveSound::tap()
+void LiveSound::tapAt(double seconds)
 {
-    taps.tap(beatTime());
+    taps.tap(seconds);
     if (taps.ready())
     {
         beat.setTempo(taps.bpm(), taps.lastTap());

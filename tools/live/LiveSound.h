@@ -43,7 +43,9 @@ public:
     // The audio of this moment.
     const AudioFrame& frame();
     // The tempo key: each tap counts toward the tempo and places a beat.
-    void tap();
+    void tap() { tapAt(beatTime()); }
+    // A tap at a time given on the sound's clock (a script's).
+    void tapAt(double seconds);
     // The level meter, the tempo and the tap button, at the top of the
     // panel's window.
     void draw();

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <thread>
 
 namespace
@@ -329,6 +330,11 @@ int LiveWindow::runCommand(const std::string& command, const std::string& argume
             }
         error = "no key \"" + argument + "\" (space, f, s, r, h, t, escape)";
         return ExitCode::usage;
+    }
+    else if (command == "tap")
+    {
+        if (sound != nullptr)
+            sound->tapAt(std::stod(argument));
     }
     else if (command == "window-shot")
         windowShotPath = argument;

@@ -6,8 +6,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,25 +19,47 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
-bool XvfbServer::start(const std::string& screen, std::string& error)
+bool XvfbServer::installed()
+{
+    return access(program, X_OK) == 0;
+}
+
+bool XvfbServer::start(const std::vector<std::string>& screens, std::string& error)
 {
     stop();
-    if (access(program, X_OK) != 0)
+    if (!installed())
     {
         error = std::string(program) + " is not installed (apt-get install xvfb)";
         return false;
     }
+    // Closed on exec, so that no other program started meanwhile holds the
+    // pipe open; the server's end is kept open for it in the child.
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
     {
         error = "no pipe for Xvfb";
         return false;
     }
+    // Everything the child needs is made before the fork: between fork and
+    // exec a threaded program may only make system calls.
+    const std::string fd = std::to_string(pipeEnds[1]);
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd};
+    for (std::size_t s = 0; s < screens.size(); ++s)
+        arguments.insert(arguments.end(), {"-screen", std::to_string(s), screens[s]});
+    arguments.insert(arguments.end(), {"-nolisten", "tcp"});
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0)
     {
-        close(pipeEnds[0]);
-        const std::string fd = std::to_string(pipeEnds[1]);
+        // The server ends with this program, however the program ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        fcntl(pipeEnds[1], F_SETFD, 0);
         // Its chatter stays out of the test's output.
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0)
@@ -45,8 +67,7 @@ bool XvfbServer::start(const std::string& screen, std::string& error)
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
         }
-        execl(program, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+        execv(program, argv.data());
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -56,11 +77,11 @@ bool XvfbServer::start(const std::string& screen, std::string& error)
         error = "cannot start Xvfb";
         return false;
     }
-    // The display number, a line, once the server listens.
+    // The display number, a line, once the server listens; an end of file
+    // when it gave up.
     std::string number;
-    pollfd waiting{pipeEnds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&waiting, 1, 20000) > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(pipeEnds[0]);
     if (number.empty())
@@ -71,6 +92,11 @@ bool XvfbServer::start(const std::string& screen, std::string& error)
     }
     name = ":" + number;
     return true;
+}
+
+std::string XvfbServer::display(int screen) const
+{
+    return name + "." + std::to_string(screen);
 }
 
 void XvfbServer::stop()
