@@ -7,7 +7,7 @@ void SpectrumNormaliser::normalise(std::array<float, bands>& magnitudes)
     double sum = 0.0;
     for (float& magnitude : magnitudes)
     {
-        if (!std::isfinite(magnitude) || magnitude < 0.0f)
+        if (!std::isfinite(magnitude) || magnitude < 0.0f || magnitude > loudest)
             magnitude = 0.0f;
         sum += static_cast<double>(magnitude) * magnitude;
     }

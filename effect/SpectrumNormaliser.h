@@ -31,6 +31,11 @@ public:
     static constexpr float pauseShare = 1e-6f;
     // Loudness below this is no sound at all (rounding, a host's noise floor).
     static constexpr float silence = 1e-7f;
+    // A level this far above a full-scale sine (1, +60 dB) is no sound but a
+    // broken value, and counts as 0: one 1e38 from a host would otherwise set
+    // a loudness that every later passage counts as a pause, and the swarm
+    // would stay dark.
+    static constexpr float loudest = 1000.0f;
 
     // One frame: the magnitudes (values that are not finite or below 0 count
     // as silence) scaled in place after the loudness has followed them.

@@ -98,6 +98,9 @@ TEST_F(ModuleGLTest, BrokenSpectraAndBeatsLeaveTheSwarmDrawing)
     ASSERT_NE(instance, nullptr);
     const FFUInt32 spectrum = indexOf("Audio spectrum");
     module().setParameter(instance, indexOf("Audio amount"), 1.0f);
+    // The effect brings any steady loudness to a middle level; full gain
+    // lifts it to the brightest, so that "loud" below reads as loud.
+    module().setParameter(instance, indexOf("Audio gain"), 1.0f);
     module().setParameter(instance, indexOf("Beat pulse"), 1.0f);
     module().setParameter(instance, indexOf("Beat update"), 1.0f);
     module().setParameter(instance, indexOf("Content Alpha"), 0.0f);
