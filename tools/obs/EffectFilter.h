@@ -138,7 +138,6 @@ private:
     std::set<std::string> logged;
     FrameSound::Tempo tempo;
     TapTempo taps;
-    std::uint64_t lastTap = 0;
 
     // The sound: the audio side writes, the drawing side reads.
     SoundExchange exchange;
