@@ -21,19 +21,6 @@ constexpr int growthFrames = 8;
 // Far above the names a row of the check makes for itself.
 constexpr GLuint nameBound = 8192;
 
-std::string growth(const std::map<std::string, int>& from, const std::map<std::string, int>& to)
-{
-    std::string text;
-    for (const auto& [kind, count] : to)
-    {
-        const auto was = from.find(kind);
-        const int more = count - (was != from.end() ? was->second : 0);
-        if (more > 0)
-            text += (text.empty() ? "" : ", ") + std::to_string(more) + " " + kind;
-    }
-    return text;
-}
-
 } // namespace
 
 std::vector<CheckRow::IsolatedCase> FramesRow::isolatedCases(int) const
@@ -155,7 +142,7 @@ void FramesRow::run(CheckedModule& checked, RowJournal& journal) const
     }
     stage.takeErrors();
     glFinish();
-    const std::string grown = growth(before, GLObjectCensus::byKind(nameBound));
+    const std::string grown = GLObjectCensus::growth(before, GLObjectCensus::byKind(nameBound));
     if (!grown.empty())
         journal.fail("GL objects grew by " + grown + " over " + std::to_string(growthFrames) +
                      " frames of one instance: each frame leaves some behind");

@@ -36,3 +36,16 @@ int GLObjectCensus::total(GLuint upTo)
         live += count;
     return live;
 }
+
+std::string GLObjectCensus::growth(const std::map<std::string, int>& from, const std::map<std::string, int>& to)
+{
+    std::string text;
+    for (const auto& [kind, count] : to)
+    {
+        const auto was = from.find(kind);
+        const int more = count - (was != from.end() ? was->second : 0);
+        if (more > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(more) + " " + kind;
+    }
+    return text;
+}

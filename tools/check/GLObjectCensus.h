@@ -17,4 +17,7 @@ public:
     static std::map<std::string, int> byKind(GLuint upTo);
     // Their sum.
     static int total(GLuint upTo);
+    // What grew from one count to the other, as "5 textures, 1 buffers";
+    // empty when nothing did.
+    static std::string growth(const std::map<std::string, int>& from, const std::map<std::string, int>& to);
 };

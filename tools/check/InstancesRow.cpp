@@ -18,19 +18,6 @@ constexpr int cycles = 6;
 constexpr int poolSize = 24;
 constexpr int loads = 10;
 
-std::string growth(const std::map<std::string, int>& from, const std::map<std::string, int>& to)
-{
-    std::string text;
-    for (const auto& [kind, count] : to)
-    {
-        const auto was = from.find(kind);
-        const int more = count - (was != from.end() ? was->second : 0);
-        if (more > 0)
-            text += (text.empty() ? "" : ", ") + std::to_string(more) + " " + kind;
-    }
-    return text;
-}
-
 } // namespace
 
 std::string InstancesRow::what() const
@@ -88,7 +75,7 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
             afterFirst = GLObjectCensus::byKind(nameBound);
     }
     const auto afterCycles = GLObjectCensus::byKind(nameBound);
-    const std::string leaked = growth(afterFirst, afterCycles);
+    const std::string leaked = GLObjectCensus::growth(afterFirst, afterCycles);
     if (!leaked.empty())
         journal.fail("GL objects grew by " + leaked + " over " + std::to_string(cycles - 1) +
                      " instances created and deleted: each instance leaves some behind");
@@ -140,7 +127,7 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
     checked.unload();
     glFinish();
     const auto objectsUnloaded = GLObjectCensus::byKind(nameBound);
-    const std::string leftByPool = growth(objectsBefore, objectsUnloaded);
+    const std::string leftByPool = GLObjectCensus::growth(objectsBefore, objectsUnloaded);
     int threadsLeft = threads.running(checked.path());
     for (int load = 0; load < loads; ++load)
     {
@@ -168,7 +155,7 @@ void InstancesRow::run(CheckedModule& checked, RowJournal& journal) const
         threadsLeft = std::max(threadsLeft, threads.running(checked.path()));
     }
     glFinish();
-    const std::string leftByLoads = growth(objectsUnloaded, GLObjectCensus::byKind(nameBound));
+    const std::string leftByLoads = GLObjectCensus::growth(objectsUnloaded, GLObjectCensus::byKind(nameBound));
     if (!leftByPool.empty())
         journal.fail(leftByPool + " left alive after every instance was deleted and the module unloaded");
     if (!leftByLoads.empty())
