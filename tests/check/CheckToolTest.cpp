@@ -120,6 +120,10 @@ struct PlantedFault
     std::vector<std::string> rows;
     // Words the first row's evidence must hold.
     std::vector<std::string> evidence;
+    // Whether every other row must pass: a member without a value holds
+    // whatever the heap held before, and other rows may meet a value that
+    // stops the drawing too.
+    bool othersPass = true;
 };
 
 // clang-format off
@@ -148,6 +152,10 @@ const std::vector<PlantedFault> plantedFaults = {
     {"CheckFixture_EventOption",    {"values"},     {"after the event \"Next tint\" raised, the option \"Tint\" reads back 0.5, the value of none of its elements"}},
     {"CheckFixture_Uninitialised",  {"frames"},     {"the byte 0xA5, code 17 left the host's framebuffer untouched",
                                                      "the module reads memory it never initialised"}},
+    // A small block, which the C library's thread caches would hand back as
+    // the last instance left it.
+    {"CheckFixture_UninitialisedMember", {"frames"}, {"the byte 0xA5, code 17 left the host's framebuffer untouched",
+                                                      "the module reads memory it never initialised"}, false},
 };
 // clang-format on
 
@@ -158,6 +166,30 @@ class PlantedFaults : public CheckTool, public ::testing::WithParamInterface<Pla
 std::string faultName(const ::testing::TestParamInfo<PlantedFault>& info)
 {
     return std::string(info.param.fixture).substr(std::string("CheckFixture_").size());
+}
+
+// Under AddressSanitizer malloc is the sanitizer's, which ignores the C
+// library's M_PERTURB: the checker cannot fill a module's fresh memory there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocatorTakesPatterns = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool allocatorTakesPatterns = false;
+#else
+constexpr bool allocatorTakesPatterns = true;
+#endif
+#else
+constexpr bool allocatorTakesPatterns = true;
+#endif
+
+std::string notesOf(const nlohmann::json& document, const std::string& row)
+{
+    std::string all;
+    for (const auto& entry : document["rows"])
+        if (entry["row"] == row)
+            for (const auto& note : entry["notes"])
+                all += note.get<std::string>() + "\n";
+    return all;
 }
 
 std::string warningsOf(const nlohmann::json& document, const std::string& row)
@@ -175,15 +207,30 @@ TEST_P(PlantedFaults, FailExactlyTheirRowWithEvidence)
 {
     const PlantedFault& fault = GetParam();
     const Report r = report(fixture(fault.fixture));
+    if (!allocatorTakesPatterns && std::string(fault.fixture) == "CheckFixture_UninitialisedMember")
+        GTEST_SKIP() << "the sanitizer fills a small block with a pattern of its own, which the fixture never "
+                        "draws with";
+    if (!allocatorTakesPatterns && std::string(fault.fixture) == "CheckFixture_Uninitialised")
+    {
+        // A block that large is fresh pages under the sanitizer too: the
+        // fixture draws, and the checker says what it could not try.
+        EXPECT_EQ(r.exitCode, 0) << r.text;
+        EXPECT_NE(notesOf(r.document, "frames").find("not tried here"), std::string::npos) << r.text;
+        return;
+    }
     EXPECT_EQ(r.exitCode, 1) << r.text;
     ASSERT_FALSE(r.verdicts.empty()) << r.text;
     for (const auto& [row, verdict] : r.verdicts)
     {
         const bool expected = std::find(fault.rows.begin(), fault.rows.end(), row) != fault.rows.end();
         if (expected)
+        {
             EXPECT_EQ(verdict, "fail") << row << "\n" << r.text;
-        else
+        }
+        else if (fault.othersPass)
+        {
             EXPECT_NE(verdict, "fail") << row << " failed too:\n" << failuresOf(r, row);
+        }
     }
     const std::string evidence = failuresOf(r, fault.rows.front());
     for (const auto& words : fault.evidence)

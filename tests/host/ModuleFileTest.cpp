@@ -147,6 +147,10 @@ TEST(ModuleFile, ExportsPlugMainAlone)
 // JUCE's libraries and the GL loader are linked in.
 TEST(ModuleFile, NeedsOnlyGlibcTheCppRuntimeAndTheGLDriver)
 {
+#ifndef SKEINFLY_PORTABLE_MODULE
+    GTEST_SKIP() << "this build links the module against the system's shared libraries "
+                    "(a sanitizer build, or SKEINFLY_PORTABLE_DEPS set empty)";
+#endif
     const std::vector<std::string> allowed = {"libc.so.6",       "libm.so.6",      "libdl.so.2",
                                               "libpthread.so.0", "libstdc++.so.6", "libgcc_s.so.1",
                                               "libGL.so.1",      "libEGL.so.1",    "libOpenGL.so.0"};

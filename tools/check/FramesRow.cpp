@@ -2,6 +2,7 @@
 
 #include "CheckedModule.h"
 #include "FrameStage.h"
+#include "FreshMemory.h"
 #include "GLObjectCensus.h"
 #include "ParameterValue.h"
 #include "RowJournal.h"
@@ -31,6 +32,13 @@ std::vector<CheckRow::IsolatedCase> FramesRow::isolatedCases(int) const
 void FramesRow::runCase(std::size_t, CheckedModule& checked, RowJournal& journal) const
 {
 #if defined(__GLIBC__)
+    if (!FreshMemory::takesThePattern())
+    {
+        journal.note("fresh memory could not be filled: the allocator in this process hands blocks out without "
+                     "mallopt M_PERTURB's pattern (a sanitizer's or a preloaded one, or the C library's thread "
+                     "caches left on); not tried here");
+        return;
+    }
     const LoadedModule& module = checked.module();
     constexpr int width = 96, height = 72;
     FrameStage stage(checked, width, height);

@@ -65,7 +65,7 @@ extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* 
     endingKey();
     // Noted before it starts, so that it counts as soon as the call
     // returns; its own ending takes it off again.
-    auto* start = new Start{routine, argument, StartedThreads::starter()};
+    auto* start = new Start{routine, argument, StartedThreads::starter(__builtin_return_address(0))};
     StartedThreads& all = StartedThreads::get();
     all.started(start, start->starter);
     const int answer = system(thread, attr, startNoted, start);
@@ -110,12 +110,24 @@ void StartedThreads::ended(const void* thread)
     starters.erase(thread);
 }
 
-std::string StartedThreads::starter()
+std::string StartedThreads::starter(const void* hookCaller)
 {
     void* frames[32];
-    const int depth = backtrace(frames, 32);
-    // Frame 0 is this function (never inlined), frame 1 the hook.
-    for (int i = 2; i < depth; ++i)
+    int depth = backtrace(frames, 32);
+    // The walk starts at the hook's caller, found by its return address: how
+    // many frames lie above it depends on the build (a sanitizer intercepts
+    // backtrace itself, which adds one). Where the walk misses it, the
+    // caller alone is all that is known.
+    int first = 0;
+    while (first < depth && frames[first] != hookCaller)
+        ++first;
+    if (first == depth)
+    {
+        frames[0] = const_cast<void*>(hookCaller);
+        first = 0;
+        depth = 1;
+    }
+    for (int i = first; i < depth; ++i)
     {
         Dl_info info{};
         if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr)

@@ -25,8 +25,9 @@ public:
     // ends.
     void started(const void* thread, const std::string& starter);
     void ended(const void* thread);
-    // The file that asks for a thread now, called from the hook itself.
-    __attribute__((noinline)) static std::string starter();
+    // The file that asks for a thread now, called from the hook with the
+    // address the hook returns to.
+    static std::string starter(const void* hookCaller);
 
 private:
     StartedThreads() = default;

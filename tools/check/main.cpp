@@ -3,6 +3,7 @@
 // command line (--help prints it).
 #include "CheckOptions.h"
 #include "CheckReport.h"
+#include "FreshMemory.h"
 #include "ModuleFormat.h"
 #include "ProgramInfo.h"
 #include "RowBody.h"
@@ -97,6 +98,7 @@ int run(int argc, const char* const* argv)
 
 int main(int argc, char** argv)
 {
+    FreshMemory::restartWithoutThreadCaches(argv);
     try
     {
         return run(argc, argv);
