@@ -4,7 +4,6 @@
 #   FUZZ_SECONDS=60 scripts/sanitize.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
 
 echo "== sanitizer build and test (ASan + UBSan)"
 # -O1 with line tables: readable reports at a fraction of full debug info's build time.
@@ -15,7 +14,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and the driver keep allocations for the life of the process; leak
 # checking of our own objects is the soak's job (no growth over many cycles).
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+bash scripts/suite.sh build-asan
 
 echo "== fuzzing plugMain for ${FUZZ_SECONDS:-60} s"
 corpus=$(mktemp -d)

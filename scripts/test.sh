@@ -19,29 +19,35 @@ cd "$(dirname "$0")/.."
 quick=false
 [ "${1:-}" = "--quick" ] && quick=true
 
+# Each stage's start, with the time taken so far: what CI's time goes on.
+stage() { printf '== [%dm%02ds] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
+
 bash scripts/install-deps.sh
-jobs=$(nproc)
 
-echo "== build and test"
+stage "build and test"
 bash scripts/build.sh build
-ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/suite.sh build
 
-echo "== the README's examples, as written"
+stage "the README's examples, as written"
 bash scripts/readme-examples.sh build
 
 $quick && exit 0
 
-echo "== short soak (the long one: build/skeinfly-soak with no arguments)"
+stage "short soak (the long one: build/skeinfly-soak with no arguments)"
 build/skeinfly-soak --frames 1500 --cycles 45 --instances 4
 
-echo "== the Debian 12 packages, installed with apt in a Debian 12 root"
+stage "the Debian 12 packages, installed with apt in a Debian 12 root"
 bash scripts/check-install.sh linux 12
 
+stage "sanitizers"
 bash scripts/sanitize.sh
 
-echo "== the portable tarball on Debian 13: a bare root, and OBS 30 from the per-user folder"
+stage "the portable tarball on Debian 13: a bare root, and OBS 30 from the per-user folder"
 bash scripts/test-portable.sh
 
+stage "ThreadSanitizer"
 bash scripts/tsan.sh
 
+stage "Windows"
 bash scripts/test-windows.sh
+stage "done"
