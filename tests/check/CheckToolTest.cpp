@@ -264,6 +264,9 @@ const std::vector<BeyondTheContract> warnedFaults = {
     {"CheckFixture_NullInput", "inputs",     {"in inputs, case \"a null input record\"", "beyond the FFGL contract"}},
     {"CheckFixture_PackState", "hostile",    {"the host left GL_PACK_ROW_LENGTH 4096", "the picture then differed"}},
     {"CheckFixture_LongName",  "parameters", {"\"Amount of the tint mix\" is 22 bytes long: legal in FFGL 2"}},
+    // Two crashes in one row: the states after the first still ran.
+    {"CheckFixture_HostileCrash", "hostile", {"in hostile, case \"the host left the scissor test on with a 2 x 2 box\"",
+                                              "in hostile, case \"the host left the depth test on with GL_NEVER\""}},
 };
 // clang-format on
 

@@ -36,5 +36,10 @@ public:
     };
     // The cases for a plug-in that takes this many inputs.
     virtual std::vector<IsolatedCase> isolatedCases(int /*inputs*/) const { return {}; }
+    // Whether the cases run one after another in one process with the
+    // module loaded once, and only a crash or a hang starts a new process
+    // for the cases after it: for many cases that are cheap beside a
+    // process's start and need no module loaded afresh.
+    virtual bool casesShareAProcess() const { return false; }
     virtual void runCase(std::size_t /*index*/, CheckedModule& /*module*/, RowJournal& /*journal*/) const {}
 };

@@ -6,6 +6,7 @@
 #include "HostileState.h"
 #include "RowJournal.h"
 
+#include <optional>
 #include <set>
 
 namespace
@@ -85,6 +86,44 @@ std::string HostileRow::what() const
            "handed back, and the picture of the default state";
 }
 
+namespace
+{
+// What a plain host sees, run under the default state twice (whether the
+// pictures repeat) once per process: the cases that share the process
+// compare with it.
+struct Baseline
+{
+    bool made = false;
+    bool repeats = false;
+    std::vector<unsigned char> picture;
+    std::set<std::pair<std::string, std::string>> findings;
+};
+
+const Baseline& baseline(CheckedModule& checked, FrameStage& stage, HostObjects& objects, RowJournal& journal)
+{
+    // The row's processes run only this row: one module, one baseline.
+    static std::optional<Baseline> made;
+    if (!made)
+    {
+        const Run plain = ::run(checked, stage, objects, nullptr, journal);
+        const Run again = ::run(checked, stage, objects, nullptr, journal);
+        Baseline b;
+        b.made = plain.made;
+        b.repeats = FrameStage::differing(plain.picture, again.picture) == 0;
+        b.picture = plain.picture;
+        for (const auto& [call, finding] : plain.findings)
+            b.findings.emplace(call, finding.item);
+        made = std::move(b);
+    }
+    return *made;
+}
+
+std::string hostText(const HostileState& state)
+{
+    return "the host left " + std::string(state.what);
+}
+} // namespace
+
 void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
 {
     FrameStage stage(checked, width, height);
@@ -96,48 +135,55 @@ void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
         return;
     }
     stage.takeErrors();
-
-    // Under the default state, twice: what a plain host sees, and whether
-    // the pictures repeat.
-    const Run plain = ::run(checked, stage, objects, nullptr, journal);
-    const Run again = ::run(checked, stage, objects, nullptr, journal);
+    const Baseline& plain = baseline(checked, stage, objects, journal);
     if (!plain.made)
-    {
         journal.fail("code 18 refused an instance under the default state");
-        return;
-    }
-    std::set<std::pair<std::string, std::string>> plainFindings;
-    for (const auto& [call, finding] : plain.findings)
-        plainFindings.emplace(call, finding.item);
-    const bool repeats = FrameStage::differing(plain.picture, again.picture) == 0;
-
-    int compared = 0;
-    for (const auto& state : hostileStates())
-    {
-        const Run hostile = ::run(checked, stage, objects, &state, journal);
-        // FFGL promises a plug-in the default state; a host that breaks the
-        // promise is beyond the contract, so what follows is a warning,
-        // worded as what the host did and what the plug-in then did.
-        const std::string host = "the host left " + std::string(state.what) + " (beyond the FFGL contract)";
-        for (const auto& [call, finding] : hostile.findings)
-            if (plainFindings.count({call, finding.item}) == 0)
-                journal.warn(host + ", and then " + finding.text);
-        if (!hostile.buffers.empty())
-            journal.warn(host + ", and then " + hostile.buffers);
-        if (repeats && hostile.made)
-        {
-            ++compared;
-            const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
-            if (differing > 0)
-                journal.warn(host + ", and the picture then differed from the default state's in " +
-                             std::to_string(differing) + " of " + std::to_string(width * height) + " pixels");
-        }
-    }
-    if (!repeats)
+    else if (!plain.repeats)
         journal.note("the pictures were not compared: two runs under the default state draw differently (--set "
                      "values that make frames repeat let them be)");
     journal.summary(std::to_string(hostileStates().size()) +
-                    " hostile host states: no GL error, the host's values "
-                    "and pixel buffers handed back" +
-                    (repeats ? ", the default state's picture under " + std::to_string(compared) : std::string()));
+                    " hostile host states: no crash, no GL error, the host's values and pixel buffers handed back" +
+                    (plain.made && plain.repeats ? ", the default state's picture under each" : std::string()));
+}
+
+std::vector<CheckRow::IsolatedCase> HostileRow::isolatedCases(int) const
+{
+    std::vector<IsolatedCase> cases;
+    for (const auto& state : hostileStates())
+        cases.push_back({hostText(state), true});
+    return cases;
+}
+
+void HostileRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& journal) const
+{
+    const HostileState& state = hostileStates().at(index);
+    FrameStage stage(checked, width, height);
+    HostObjects objects;
+    std::string why;
+    if (!stage.ready() || !objects.create(why))
+    {
+        journal.fail("the host's framebuffer and objects could not be made: " + why);
+        return;
+    }
+    stage.takeErrors();
+    const Baseline& plain = baseline(checked, stage, objects, journal);
+    if (!plain.made)
+        return;
+    const Run hostile = ::run(checked, stage, objects, &state, journal);
+    // FFGL promises a plug-in the default state; a host that breaks the
+    // promise is beyond the contract, so what follows is a warning, worded
+    // as what the host did and what the plug-in then did.
+    const std::string host = hostText(state) + " (beyond the FFGL contract)";
+    for (const auto& [call, finding] : hostile.findings)
+        if (plain.findings.count({call, finding.item}) == 0)
+            journal.warn(host + ", and then " + finding.text);
+    if (!hostile.buffers.empty())
+        journal.warn(host + ", and then " + hostile.buffers);
+    if (plain.repeats && hostile.made)
+    {
+        const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
+        if (differing > 0)
+            journal.warn(host + ", and the picture then differed from the default state's in " +
+                         std::to_string(differing) + " of " + std::to_string(width * height) + " pixels");
+    }
 }

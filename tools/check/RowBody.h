@@ -19,9 +19,13 @@ public:
                    const std::string& journalPath);
 
     // The name a row's isolated case runs under, and back; false when the
-    // name is a row's own.
-    static std::string caseName(const std::string& row, std::size_t index);
-    static bool splitCase(const std::string& name, std::string& row, std::size_t& index);
+    // name is a row's own. Cases that share a process run under the name
+    // of the first with onward set: that case and every one after it, each
+    // with its journal in the file journalPath() names.
+    static std::string caseName(const std::string& row, std::size_t index, bool onward = false);
+    static bool splitCase(const std::string& name, std::string& row, std::size_t& index, bool& onward);
+    // The journal of a process that runs name, in folder.
+    static std::string journalPath(const std::string& folder, const std::string& name);
     // The inputs a plug-in of a kind (as the load step records it) takes.
     static int inputsOf(const std::string& kind);
 

@@ -2,6 +2,7 @@
 
 #include "CheckRow.h"
 #include "RowBody.h"
+#include "RowJournal.h"
 #include "RowTable.h"
 
 #include <chrono>
@@ -61,9 +62,10 @@ RowRunner::~RowRunner()
         fs::remove_all(scratch, ignored);
 }
 
-RowResult::Part RowRunner::runPart(const std::string& processRow, std::vector<std::string>& output)
+RowResult::Part RowRunner::runPart(const std::string& processRow, std::vector<std::string>& output,
+                                   const std::string& journalName)
 {
-    const std::string journalPath = (fs::path(scratch) / (processRow + ".journal")).string();
+    const std::string journalPath = RowBody::journalPath(scratch, journalName.empty() ? processRow : journalName);
     const std::string logPath = (fs::path(scratch) / (processRow + ".log")).string();
     RowResult::Part part;
     part.ending =
@@ -105,17 +107,67 @@ bool RowRunner::load(std::map<std::string, std::string>& identity, std::string& 
     return true;
 }
 
+void RowRunner::runSharing(const CheckRow& row, const std::vector<CheckRow::IsolatedCase>& cases,
+                           std::vector<RowResult::Part>& parts, std::vector<std::string>& output)
+{
+    std::size_t first = 0;
+    while (first < cases.size())
+    {
+        // The process's ending belongs to the case whose journal it left
+        // unfinished; the cases before it ended well.
+        const RowResult::Part process =
+            runPart(RowBody::caseName(row.name(), first, true), output, RowBody::caseName(row.name(), first));
+        std::size_t k = first;
+        for (; k < cases.size(); ++k)
+        {
+            RowResult::Part part;
+            part.caseName = cases[k].name;
+            part.beyondContract = cases[k].beyondContract;
+            part.journal =
+                k == first ? process.journal : slurp(RowBody::journalPath(scratch, RowBody::caseName(row.name(), k)));
+            const bool finished = part.journal.find(std::string("\n") + RowJournal::doneTag) != std::string::npos;
+            if (finished)
+            {
+                part.ending.kind = RowProcess::Ending::Kind::exited;
+                part.ending.exitCode = 0;
+            }
+            else
+            {
+                part.ending = process.ending;
+            }
+            part.ending.seconds = k == first ? process.ending.seconds : 0.0;
+            const bool ranNot = part.journal.empty() && process.ending.kind == RowProcess::Ending::Kind::exited;
+            if (!ranNot)
+                parts.push_back(std::move(part));
+            if (!finished)
+                break;
+        }
+        // Ended by itself before the last case (the module would not
+        // open): nothing more would run.
+        if (k >= cases.size() || process.ending.kind == RowProcess::Ending::Kind::exited)
+            return;
+        first = k + 1;
+    }
+}
+
 RowResult RowRunner::run(const CheckRow& row)
 {
     std::vector<std::string> output;
     std::vector<RowResult::Part> parts = {runPart(row.name(), output)};
     const std::vector<CheckRow::IsolatedCase> cases = row.isolatedCases(inputs);
-    for (std::size_t k = 0; k < cases.size(); ++k)
+    if (row.casesShareAProcess())
     {
-        RowResult::Part part = runPart(RowBody::caseName(row.name(), k), output);
-        part.caseName = cases[k].name;
-        part.beyondContract = cases[k].beyondContract;
-        parts.push_back(std::move(part));
+        runSharing(row, cases, parts, output);
+    }
+    else
+    {
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            RowResult::Part part = runPart(RowBody::caseName(row.name(), k), output);
+            part.caseName = cases[k].name;
+            part.beyondContract = cases[k].beyondContract;
+            parts.push_back(std::move(part));
+        }
     }
     RowResult result = RowResult::read(row.name(), parts, row.forTheRecord(), options.timeLimit);
     result.output = output;

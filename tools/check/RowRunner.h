@@ -4,12 +4,12 @@
 #pragma once
 
 #include "CheckOptions.h"
+#include "CheckRow.h"
 #include "RowResult.h"
 
 #include <map>
 #include <string>
-
-class CheckRow;
+#include <vector>
 
 class RowRunner
 {
@@ -24,11 +24,17 @@ public:
     // holds the load step's records (name, kind, context...).
     bool load(std::map<std::string, std::string>& identity, std::string& error);
     // The row's body, then each of its isolated cases, in processes of
-    // their own.
+    // their own (or, where the row's cases share a process, in as few as
+    // the crashes and hangs among them leave).
     RowResult run(const CheckRow& row);
 
 private:
-    RowResult::Part runPart(const std::string& processRow, std::vector<std::string>& output);
+    // One process that runs processRow, with its journal in the file of
+    // journalName (processRow's own by default).
+    RowResult::Part runPart(const std::string& processRow, std::vector<std::string>& output,
+                            const std::string& journalName = "");
+    void runSharing(const CheckRow& row, const std::vector<CheckRow::IsolatedCase>& cases,
+                    std::vector<RowResult::Part>& parts, std::vector<std::string>& output);
 
     const CheckOptions& options;
     std::string scratch;
