@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,12 @@ struct PlantedFault
     // stops the drawing too.
     bool othersPass = true;
 };
+
+// A failure names the fixture, not the bytes of the case.
+void PrintTo(const PlantedFault& fault, std::ostream* out)
+{
+    *out << fault.fixture;
+}
 
 // clang-format off
 const std::vector<PlantedFault> plantedFaults = {
@@ -257,6 +264,11 @@ struct BeyondTheContract
     const char* row;
     std::vector<std::string> evidence;
 };
+
+void PrintTo(const BeyondTheContract& fault, std::ostream* out)
+{
+    *out << fault.fixture;
+}
 
 // clang-format off
 const std::vector<BeyondTheContract> warnedFaults = {

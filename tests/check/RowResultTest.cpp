@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ struct Verdicts
     // Words the one failure or warning holds ("" for none).
     std::string finding;
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const Verdicts& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::string verdictsName(const ::testing::TestParamInfo<Verdicts>& info)
 {

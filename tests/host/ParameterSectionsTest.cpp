@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct SectionCase
     std::vector<std::string> groups;
     std::vector<std::size_t> shown;
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const SectionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::vector<LoadedModule::Parameter> withGroups(const std::vector<std::string>& groups)
 {

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ struct Spelling
     float wanted;
     std::string messagePart;
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const Spelling& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 std::string caseName(const ::testing::TestParamInfo<Spelling>& info)
 {
