@@ -474,18 +474,22 @@ TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
     const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(width, height))));
     const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5)}));
     runFrames(source.get(), 10, width, height);
-    // Both draws close together, read back afterwards.
+    // Both draws in one frame, read back afterwards. While this thread holds
+    // OBS's graphics, its graphics thread may start one new frame (it sleeps
+    // to the next frame's time without them) but no second: each frame
+    // begins by taking the graphics. Once the frame time has moved, it stays
+    // until they are let go.
     SourceSnapshot firstDraw(width, height), secondDraw(width, height);
-    bool sameFrame = false;
-    for (int attempt = 0; attempt < 60 && !sameFrame; ++attempt)
-    {
-        ObsSession::waitForNextFrame();
-        const uint64_t before = obs_get_video_frame_time();
-        firstDraw.draw(source.get());
-        secondDraw.draw(source.get());
-        sameFrame = obs_get_video_frame_time() == before;
-    }
-    ASSERT_TRUE(sameFrame) << "never drew twice within one frame";
+    obs_enter_graphics();
+    const uint64_t held = obs_get_video_frame_time();
+    while (obs_get_video_frame_time() == held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t frame = obs_get_video_frame_time();
+    firstDraw.draw(source.get());
+    secondDraw.draw(source.get());
+    const uint64_t afterwards = obs_get_video_frame_time();
+    obs_leave_graphics();
+    ASSERT_EQ(afterwards, frame) << "OBS started a frame while its graphics were held";
     const cv::Mat first = firstDraw.read();
     EXPECT_EQ(largestDifference(first, secondDraw.read()), 0) << "a second draw in the frame stepped the effect again";
     const cv::Mat next = runFrames(source.get(), 1, width, height);
