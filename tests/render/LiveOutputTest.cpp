@@ -1,12 +1,12 @@
 // What skeinfly-live writes: a recording finished however the run ends
 // (Ctrl+C, SIGTERM), with the renderer's encoder and refused by the
 // renderer's check of a video name; looks saved with their extension. The
-// program runs in a virtual X server of the test's own (Xvfb, which names
-// its display when it is ready), its standard error on a pipe, so that a
-// signal goes to it once it has recorded frames. Skipped, with the reason,
-// on a machine without Xvfb.
+// program runs on a screen of the test program's X server (SharedXvfb),
+// its standard error on a pipe, so that a signal goes to it once it has
+// recorded frames.
 #include "PipedRun.h"
 #include "ProgramRun.h"
+#include "SharedXvfb.h"
 
 #include <opencv2/videoio.hpp>
 
@@ -14,22 +14,15 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace
 {
-const char* const xvfbPath = "/usr/bin/Xvfb";
-
 class LiveOutputTest : public ::testing::Test
 {
 protected:
@@ -43,42 +36,16 @@ protected:
     }
     void TearDown() override
     {
-        if (xvfb > 0)
-        {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
         if (!HasFailure())
             fs::remove_all(folder);
     }
     std::string at(const std::string& name) const { return (folder / name).string(); }
 
-    // Starts Xvfb on a free display; "" when it cannot.
-    std::string startDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return {};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, at("xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const char* argv[] = {xvfbPath, "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr};
-        pid_t child = -1;
-        if (posix_spawn(&child, xvfbPath, &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
-            xvfb = child;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        return number.empty() ? std::string() : ":" + number;
-    }
+    // The display of the test program's X server with the screen these
+    // tests record from.
+    static std::string display(std::string& error) { return SharedXvfb::display("1280x800x24", error); }
 
     fs::path folder;
-    pid_t xvfb = -1;
 };
 
 std::string signalName(int number)
@@ -109,10 +76,9 @@ int decodedFrames(const std::string& path)
 
 TEST_F(LiveOutputTest, ASignalFinishesTheRecordingWithTheRenderersEncoder)
 {
-    if (access(xvfbPath, X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
-    const std::string display = startDisplay();
-    ASSERT_FALSE(display.empty()) << "Xvfb named no display";
+    std::string error;
+    const std::string display = LiveOutputTest::display(error);
+    ASSERT_FALSE(display.empty()) << error;
     // After twenty frames the script says so (a snapshot); the run goes on
     // until the signal.
     std::ofstream(at("script.txt")) << "wait 20\nsnapshot " << at("mark.png") << "\n";
@@ -164,10 +130,9 @@ TEST_F(LiveOutputTest, AVideoNameNeitherProgramWritesIsRefusedAlike)
 
 TEST_F(LiveOutputTest, ALookIsSavedWithItsExtension)
 {
-    if (access(xvfbPath, X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
-    const std::string display = startDisplay();
-    ASSERT_FALSE(display.empty()) << "Xvfb named no display";
+    std::string error;
+    const std::string display = LiveOutputTest::display(error);
+    ASSERT_FALSE(display.empty()) << error;
     std::ofstream(at("script.txt")) << "save-look " << at("neon") << "\nquit\n";
     PipedRun run(SKEINFLY_LIVE_PATH, {"--demo", "--size", "64x36", "--preset", "neon", "--script", at("script.txt")},
                  folder.string(), {"DISPLAY=" + display});

@@ -31,9 +31,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Every screen size a test below runs the program on.
+// Every screen size a test of this program runs skeinfly-live on (also
+// LiveOutputTest's recordings, on the last).
 [[maybe_unused]] const auto* const xvfb =
-    ::testing::AddGlobalTestEnvironment(new SharedXvfb({"1600x900x24", "1024x768x24", "1600x1800x24"}));
+    ::testing::AddGlobalTestEnvironment(new SharedXvfb({"1600x900x24", "1024x768x24", "1600x1800x24", "1280x800x24"}));
 
 class LiveToolTest : public ::testing::Test
 {
