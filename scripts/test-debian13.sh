@@ -19,7 +19,9 @@ if [ "${1:-}" = "--inside" ]; then
   # missing from the root fails here, before the build.
   bash scripts/install-deps.sh
   echo "== Debian $(cat /etc/debian_version): build"
-  bash scripts/build.sh build-debian13
+  # Against Debian 13's shared libraries: the portable module is made on the
+  # oldest release, whose glibc every newer one runs.
+  SKEINFLY_PORTABLE_DEPS= bash scripts/build.sh build-debian13
   echo "== Debian $(cat /etc/debian_version): test"
   ctest --test-dir build-debian13 --output-on-failure -j"$(nproc)" ${SKEINFLY_TESTS_REGEX:+-R "$SKEINFLY_TESTS_REGEX"}
   bash scripts/readme-examples.sh build-debian13

@@ -189,24 +189,25 @@ constexpr bool allocatorTakesPatterns = true;
 constexpr bool allocatorTakesPatterns = true;
 #endif
 
-std::string notesOf(const nlohmann::json& document, const std::string& row)
+// A row's notes or warnings, a line each.
+std::string listed(const nlohmann::json& document, const std::string& row, const char* kind)
 {
     std::string all;
     for (const auto& entry : document["rows"])
         if (entry["row"] == row)
-            for (const auto& note : entry["notes"])
-                all += note.get<std::string>() + "\n";
+            for (const auto& line : entry[kind])
+                all += line.get<std::string>() + "\n";
     return all;
+}
+
+std::string notesOf(const nlohmann::json& document, const std::string& row)
+{
+    return listed(document, row, "notes");
 }
 
 std::string warningsOf(const nlohmann::json& document, const std::string& row)
 {
-    std::string all;
-    for (const auto& entry : document["rows"])
-        if (entry["row"] == row)
-            for (const auto& warning : entry["warnings"])
-                all += warning.get<std::string>() + "\n";
-    return all;
+    return listed(document, row, "warnings");
 }
 } // namespace
 

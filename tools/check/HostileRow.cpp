@@ -118,6 +118,20 @@ const Baseline& baseline(CheckedModule& checked, FrameStage& stage, HostObjects&
     return *made;
 }
 
+// The host's framebuffer and the objects a hostile host leaves bound; false,
+// with the failure written down, where they cannot be made.
+bool hostReady(FrameStage& stage, HostObjects& objects, RowJournal& journal)
+{
+    std::string why;
+    if (!stage.ready() || !objects.create(why))
+    {
+        journal.fail("the host's framebuffer and objects could not be made: " + why);
+        return false;
+    }
+    stage.takeErrors();
+    return true;
+}
+
 std::string hostText(const HostileState& state)
 {
     return "the host left " + std::string(state.what);
@@ -128,13 +142,8 @@ void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
 {
     FrameStage stage(checked, width, height);
     HostObjects objects;
-    std::string why;
-    if (!stage.ready() || !objects.create(why))
-    {
-        journal.fail("the host's framebuffer and objects could not be made: " + why);
+    if (!hostReady(stage, objects, journal))
         return;
-    }
-    stage.takeErrors();
     const Baseline& plain = baseline(checked, stage, objects, journal);
     if (!plain.made)
         journal.fail("code 18 refused an instance under the default state");
@@ -159,13 +168,8 @@ void HostileRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& 
     const HostileState& state = hostileStates().at(index);
     FrameStage stage(checked, width, height);
     HostObjects objects;
-    std::string why;
-    if (!stage.ready() || !objects.create(why))
-    {
-        journal.fail("the host's framebuffer and objects could not be made: " + why);
+    if (!hostReady(stage, objects, journal))
         return;
-    }
-    stage.takeErrors();
     const Baseline& plain = baseline(checked, stage, objects, journal);
     if (!plain.made)
         return;
