@@ -209,8 +209,7 @@ TEST(ModuleAsGuest, PassesTheCheckersHostileRow)
     const RowResult result =
         InProcessRow::run("hostile", SKEINFLY_MODULE_PATH, {"Num particles=0", "Auto update=on", "Sample scale=1"});
     EXPECT_EQ(result.verdict, RowResult::Verdict::pass) << InProcessRow::describe(result);
-    EXPECT_NE(result.summary.find("the default state's picture under " + std::to_string(hostileStates().size())),
-              std::string::npos)
+    EXPECT_NE(result.summary.find("the default state's picture under each"), std::string::npos)
         << InProcessRow::describe(result);
 }
 

@@ -42,7 +42,7 @@ CommandLine::Outcome CheckOptions::parse(int argc, const char* const* argv, std:
     app.add_option("--time-limit", timeLimit,
                    "seconds each row may take before it is reported hung and its process killed (default 120)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(1.0, 3600.0));
+        ->check(CommandLine::range(1.0, 3600.0));
     app.add_option("--row-process", rowProcess)->group("");
     app.add_option("--row-journal", rowJournal)->group("");
     app.footer(rowList() + "\nExit codes: 0 no row failed (warnings allowed), 1 a row failed (with --strict: or\n"

@@ -6,7 +6,7 @@
 #include "HostileState.h"
 #include "RowJournal.h"
 
-#include <optional>
+#include <map>
 #include <set>
 
 namespace
@@ -101,21 +101,24 @@ struct Baseline
 
 const Baseline& baseline(CheckedModule& checked, FrameStage& stage, HostObjects& objects, RowJournal& journal)
 {
-    // The row's processes run only this row: one module, one baseline.
-    static std::optional<Baseline> made;
-    if (!made)
-    {
-        const Run plain = ::run(checked, stage, objects, nullptr, journal);
-        const Run again = ::run(checked, stage, objects, nullptr, journal);
-        Baseline b;
-        b.made = plain.made;
-        b.repeats = FrameStage::differing(plain.picture, again.picture) == 0;
-        b.picture = plain.picture;
-        for (const auto& [call, finding] : plain.findings)
-            b.findings.emplace(call, finding.item);
-        made = std::move(b);
-    }
-    return *made;
+    // One per module and values in a process: the cases that share it
+    // (or the tests that run rows in their own process) make it once.
+    static std::map<std::string, Baseline> made;
+    std::string key = checked.path();
+    for (const auto& [index, value] : checked.settings())
+        key += "\n" + std::to_string(index) + "=" + std::to_string(value);
+    const auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    const Run plain = ::run(checked, stage, objects, nullptr, journal);
+    const Run again = ::run(checked, stage, objects, nullptr, journal);
+    Baseline b;
+    b.made = plain.made;
+    b.repeats = FrameStage::differing(plain.picture, again.picture) == 0;
+    b.picture = plain.picture;
+    for (const auto& [call, finding] : plain.findings)
+        b.findings.emplace(call, finding.item);
+    return made.emplace(key, std::move(b)).first->second;
 }
 
 // The host's framebuffer and the objects a hostile host leaves bound; false,

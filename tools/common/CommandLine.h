@@ -6,7 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class CommandLine
@@ -51,6 +53,28 @@ public:
     Outcome parse(int argc, const char* const* argv, std::string& error);
 
     static constexpr int maxSize = 16384;
+
+    // A check that a number lies in [low, high], with one wording whatever
+    // CLI11's version: "Value 0 not in range 1 to 1000000".
+    template <typename T> static CLI::Validator range(T low, T high)
+    {
+        std::ostringstream limits;
+        limits << low << " to " << high;
+        const std::string text = limits.str();
+        std::ostringstream description;
+        description << (std::is_integral<T>::value ? "INT" : "FLOAT") << " in [" << low << " - " << high << "]";
+        return CLI::Validator(
+            [low, high, text](std::string& input)
+            {
+                T value{};
+                std::istringstream in(input);
+                in >> value;
+                const bool read = !in.fail() && (in >> std::ws).eof();
+                return read && value >= low && value <= high ? std::string()
+                                                             : "Value " + input + " not in range " + text;
+            },
+            description.str());
+    }
 
 private:
     CLI::App parser;

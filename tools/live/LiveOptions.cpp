@@ -8,7 +8,9 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
     CLI::App& app = line.app();
 
     app.add_option("input", inputPath, "a picture or a video (a video loops)")->type_name("PATH");
-    app.add_option("--camera", camera, "camera N through OpenCV's capture")->type_name("N")->check(CLI::Range(0, 99));
+    app.add_option("--camera", camera, "camera N through OpenCV's capture")
+        ->type_name("N")
+        ->check(CommandLine::range(0, 99));
     line.addDemo(demo, "the built-in picture of shapes and lettering (the default)");
     line.addPlugin(pluginPath, defaultPlugin);
     line.addSize(width, height, "the effect's output size (default: the input's)");
@@ -22,7 +24,7 @@ CommandLine::Outcome LiveOptions::parse(int argc, const char* const* argv, const
         ->type_name("DIR");
     app.add_option("--monitor", monitor, "the monitor F puts the window on in full screen (default 0)")
         ->type_name("N")
-        ->check(CLI::Range(0, 99));
+        ->check(CommandLine::range(0, 99));
     app.add_option("--audio", audioPath,
                    "a sound played to the default output, looping; the effect gets its spectrum and tempo as the "
                    "listener hears it")

@@ -43,7 +43,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
                    "frames to render (default: the input's count; for a picture 1, or as many as the --audio "
                    "sound lasts)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1000000));
+        ->check(CommandLine::range(1, 1000000));
     app.add_option("--fps", fps,
                    "frame rate; host time frame/F goes to the module (default: the video's rate, else 30)")
         ->type_name("F")
@@ -67,7 +67,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
                        " for a one-frame render or a picture with a sound, else 0; other modules: 0; 0: the raw "
                        "first frame)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 600.0));
+        ->check(CommandLine::range(0.0, 600.0));
     app.add_option("--audio", audioPath,
                    "a sound (any file FFmpeg reads): each frame hands the effect that moment's spectrum and the "
                    "tempo, as a VJ host does; videos carry the sound, every channel kept (default: a video "
@@ -84,7 +84,7 @@ CommandLine::Outcome Options::parse(int argc, const char* const* argv, const std
     app.add_option("--contact-sheet", contactSheet, "a picture of evenly spaced frames")->type_name("PATH");
     app.add_option("--sheet-frames", sheetFrames, "frames on the contact sheet (default 12)")
         ->type_name("N")
-        ->check(CLI::Range(1, 100));
+        ->check(CommandLine::range(1, 100));
     app.add_flag("--quiet", quiet, "print nothing but errors: no progress, notices or summary");
     app.add_flag("--verbose", verbose,
                  "the summary in FFGL's terms: the time of code 17 and the frames that asked for a shape capture");
