@@ -122,6 +122,17 @@ protected:
     }
 };
 
+// Built against Debian 13 (gcc 14, glibc 2.41) these frames come out
+// otherwise: each parameter alone hashes alike on both releases but
+// "Wobble", whose longer moves bring out a difference in the last bits of
+// the particles' steps, as the parameters together do. Each release pins its
+// own; the shipped module is built on Debian 12 and draws the second.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 41)
+constexpr std::uint64_t everyParameterHash = 0xb7ea30309f324679ull;
+#else
+constexpr std::uint64_t everyParameterHash = 0xe307b256d9b96906ull;
+#endif
+
 TEST_F(FrameHashTest, InProcessFramesKeepTheirPixels)
 {
     setPicture(shapes(width, height));
@@ -160,7 +171,7 @@ TEST_F(FrameHashTest, InProcessFramesKeepTheirPixels)
           {0, "Flyover", 0.3f},
           {0, "Auto update", 1.0f},
           {5, "Blend", 1.0f}},
-         0xe307b256d9b96906ull},
+         everyParameterHash},
     };
     for (const auto& c : cases)
     {
