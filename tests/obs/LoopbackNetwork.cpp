@@ -23,15 +23,20 @@ bool LoopbackNetwork::enter(std::string& error)
 {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+    // Root makes one directly; anyone else through a user namespace of
+    // their own, which a chroot (a Debian 13 root of the tests) refuses.
+    if (geteuid() != 0 || unshare(CLONE_NEWNET) != 0)
     {
-        error = std::string("no network namespace of our own: ") + std::strerror(errno);
-        return false;
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        {
+            error = std::string("no network namespace of our own: ") + std::strerror(errno);
+            return false;
+        }
+        // The same user inside as outside, so that files keep their owner.
+        write("/proc/self/setgroups", "deny");
+        write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+        write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
     }
-    // The same user inside as outside, so that files keep their owner.
-    write("/proc/self/setgroups", "deny");
-    write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-    write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
 
     const int probe = socket(AF_INET, SOCK_DGRAM, 0);
     ifreq device{};

@@ -106,11 +106,40 @@ public:
         std::string identified;
         if (!socket.receive(identified, -1) || json::parse(identified)["op"] != 2)
             return error = "obs-websocket did not identify us", false;
+        // OBS 30's obs-websocket answers every request with 207 (not ready)
+        // until OBS has loaded its scenes.
+        for (;;)
+        {
+            const json answer = answerTo("GetSceneList");
+            if (answer["requestStatus"].value("code", 0) != notReady)
+                break;
+            if (!obs.running())
+                return error = "OBS ended (exit code " + std::to_string(obs.exitCode) + ") before it was ready", false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         return true;
     }
 
     // The response's data; a failed request fails the test with OBS's reason.
     json request(const std::string& type, const json& data = json::object())
+    {
+        const json answer = answerTo(type, data);
+        if (answer.is_null())
+        {
+            ADD_FAILURE() << type << ": no response";
+            return json::object();
+        }
+        const json& status = answer["requestStatus"];
+        EXPECT_TRUE(status["result"].get<bool>()) << type << ": " << status.dump();
+        return answer.value("responseData", json::object());
+    }
+
+private:
+    static constexpr int notReady = 207;
+
+    // The whole response to a request (status and data); null where the
+    // connection ends first.
+    json answerTo(const std::string& type, const json& data = json::object())
     {
         const std::string id = std::to_string(++requests);
         socket.send(json{{"op", 6}, {"d", {{"requestType", type}, {"requestId", id}, {"requestData", data}}}}.dump());
@@ -118,17 +147,12 @@ public:
         while (socket.receive(text, -1))
         {
             const json message = json::parse(text);
-            if (message["op"] != 7 || message["d"]["requestId"] != id)
-                continue;
-            const json& status = message["d"]["requestStatus"];
-            EXPECT_TRUE(status["result"].get<bool>()) << type << ": " << status.dump();
-            return message["d"].value("responseData", json::object());
+            if (message["op"] == 7 && message["d"]["requestId"] == id)
+                return message["d"];
         }
-        ADD_FAILURE() << type << ": no response";
-        return json::object();
+        return nullptr;
     }
 
-private:
     WebSocketClient socket;
     int requests = 0;
 };
