@@ -9,9 +9,10 @@
 #                            row under ThreadSanitizer, the portable tarball
 #                            in Debian 13 roots, and the Windows build tested
 #                            under Wine. The suite on Debian 13
-#                            (scripts/test-debian13.sh) and the Debian 13
-#                            packages (scripts/check-install.sh linux 13) run
-#                            alone until their stage has passed end to end.
+#                            (scripts/test-debian13.sh) runs alone, as it
+#                            would bring this run near CI's time limit; so do
+#                            the Debian 13 packages (scripts/check-install.sh
+#                            linux 13) until they have passed end to end.
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
