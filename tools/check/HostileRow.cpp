@@ -121,18 +121,21 @@ const Baseline& baseline(CheckedModule& checked, FrameStage& stage, HostObjects&
     return made.emplace(key, std::move(b)).first->second;
 }
 
-// The host's framebuffer and the objects a hostile host leaves bound; false,
-// with the failure written down, where they cannot be made.
-bool hostReady(FrameStage& stage, HostObjects& objects, RowJournal& journal)
+// Runs what with the host's framebuffer and the objects a hostile host
+// leaves bound, and the default state's baseline; where they cannot be
+// made, the failure is written down instead.
+template <typename What> void withTheHost(CheckedModule& checked, RowJournal& journal, What what)
 {
+    FrameStage stage(checked, width, height);
+    HostObjects objects;
     std::string why;
     if (!stage.ready() || !objects.create(why))
     {
         journal.fail("the host's framebuffer and objects could not be made: " + why);
-        return false;
+        return;
     }
     stage.takeErrors();
-    return true;
+    what(stage, objects, baseline(checked, stage, objects, journal));
 }
 
 std::string hostText(const HostileState& state)
@@ -143,19 +146,20 @@ std::string hostText(const HostileState& state)
 
 void HostileRow::run(CheckedModule& checked, RowJournal& journal) const
 {
-    FrameStage stage(checked, width, height);
-    HostObjects objects;
-    if (!hostReady(stage, objects, journal))
-        return;
-    const Baseline& plain = baseline(checked, stage, objects, journal);
-    if (!plain.made)
-        journal.fail("code 18 refused an instance under the default state");
-    else if (!plain.repeats)
-        journal.note("the pictures were not compared: two runs under the default state draw differently (--set "
-                     "values that make frames repeat let them be)");
-    journal.summary(std::to_string(hostileStates().size()) +
-                    " hostile host states: no crash, no GL error, the host's values and pixel buffers handed back" +
-                    (plain.made && plain.repeats ? ", the default state's picture under each" : std::string()));
+    withTheHost(checked, journal,
+                [&](FrameStage&, HostObjects&, const Baseline& plain)
+                {
+                    if (!plain.made)
+                        journal.fail("code 18 refused an instance under the default state");
+                    else if (!plain.repeats)
+                        journal.note("the pictures were not compared: two runs under the default state draw "
+                                     "differently (--set values that make frames repeat let them be)");
+                    journal.summary(
+                        std::to_string(hostileStates().size()) +
+                        " hostile host states: no crash, no GL error, the host's values and pixel "
+                        "buffers handed back" +
+                        (plain.made && plain.repeats ? ", the default state's picture under each" : std::string()));
+                });
 }
 
 std::vector<CheckRow::IsolatedCase> HostileRow::isolatedCases(int) const
@@ -169,28 +173,29 @@ std::vector<CheckRow::IsolatedCase> HostileRow::isolatedCases(int) const
 void HostileRow::runCase(std::size_t index, CheckedModule& checked, RowJournal& journal) const
 {
     const HostileState& state = hostileStates().at(index);
-    FrameStage stage(checked, width, height);
-    HostObjects objects;
-    if (!hostReady(stage, objects, journal))
-        return;
-    const Baseline& plain = baseline(checked, stage, objects, journal);
-    if (!plain.made)
-        return;
-    const Run hostile = ::run(checked, stage, objects, &state, journal);
-    // FFGL promises a plug-in the default state; a host that breaks the
-    // promise is beyond the contract, so what follows is a warning, worded
-    // as what the host did and what the plug-in then did.
-    const std::string host = hostText(state) + " (beyond the FFGL contract)";
-    for (const auto& [call, finding] : hostile.findings)
-        if (plain.findings.count({call, finding.item}) == 0)
-            journal.warn(host + ", and then " + finding.text);
-    if (!hostile.buffers.empty())
-        journal.warn(host + ", and then " + hostile.buffers);
-    if (plain.repeats && hostile.made)
-    {
-        const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
-        if (differing > 0)
-            journal.warn(host + ", and the picture then differed from the default state's in " +
-                         std::to_string(differing) + " of " + std::to_string(width * height) + " pixels");
-    }
+    withTheHost(checked, journal,
+                [&](FrameStage& stage, HostObjects& objects, const Baseline& plain)
+                {
+                    if (!plain.made)
+                        return;
+                    const Run hostile = ::run(checked, stage, objects, &state, journal);
+                    // FFGL promises a plug-in the default state; a host that
+                    // breaks the promise is beyond the contract, so what
+                    // follows is a warning, worded as what the host did and
+                    // what the plug-in then did.
+                    const std::string host = hostText(state) + " (beyond the FFGL contract)";
+                    for (const auto& [call, finding] : hostile.findings)
+                        if (plain.findings.count({call, finding.item}) == 0)
+                            journal.warn(host + ", and then " + finding.text);
+                    if (!hostile.buffers.empty())
+                        journal.warn(host + ", and then " + hostile.buffers);
+                    if (plain.repeats && hostile.made)
+                    {
+                        const std::size_t differing = FrameStage::differing(hostile.picture, plain.picture);
+                        if (differing > 0)
+                            journal.warn(host + ", and the picture then differed from the default state's in " +
+                                         std::to_string(differing) + " of " + std::to_string(width * height) +
+                                         " pixels");
+                    }
+                });
 }

@@ -15,7 +15,7 @@ namespace
 constexpr char caseMark = '#';
 constexpr char onwardMark = '+';
 
-// Opens the module and runs one row's body or case into journal.
+// Runs one row's body or case on the module (opened or not) into journal.
 void runOne(const CheckRow* checkRow, const std::string& row, bool isCase, std::size_t caseIndex, CheckedModule& module,
             bool opened, const std::string& error, RowJournal& journal)
 {

@@ -58,6 +58,12 @@ void RowJournal::done()
     write(doneTag, "");
 }
 
+bool RowJournal::finished(const std::string& text)
+{
+    const std::string line = std::string(doneTag) + " \n";
+    return text.rfind(line, 0) == 0 || text.find("\n" + line) != std::string::npos;
+}
+
 std::string RowJournal::escaped(const std::string& text)
 {
     std::string out;

@@ -33,6 +33,8 @@ public:
     void record(const std::string& key, const std::string& value);
     // The row has run to its end.
     void done();
+    // Whether a journal's text holds the line done() writes.
+    static bool finished(const std::string& text);
 
     int failures() const { return failed; }
     int warnings() const { return warned; }

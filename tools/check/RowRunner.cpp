@@ -125,9 +125,7 @@ void RowRunner::runSharing(const CheckRow& row, const std::vector<CheckRow::Isol
             part.beyondContract = cases[k].beyondContract;
             part.journal =
                 k == first ? process.journal : slurp(RowBody::journalPath(scratch, RowBody::caseName(row.name(), k)));
-            const std::string doneLine = std::string(RowJournal::doneTag) + " \n";
-            const bool finished =
-                part.journal.rfind(doneLine, 0) == 0 || part.journal.find("\n" + doneLine) != std::string::npos;
+            const bool finished = RowJournal::finished(part.journal);
             if (finished)
             {
                 part.ending.kind = RowProcess::Ending::Kind::exited;
