@@ -256,7 +256,9 @@ TEST(ObsProgramTest, FilterOnAPictureInTheRealObsShowsTheSwarmInObsScreenshot)
     remote.request("SetSourceFilterSettings", {{"sourceName", "Picture"},
                                                {"filterName", "Skeinfly"},
                                                {"filterSettings", {{"audio_source", "Clicks"}, {"Beat pulse", 0.5}}}});
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // OBS hands a video source's new settings over at its next video tick,
+    // where the filter takes the sound: frames, not seconds, make that sure.
+    waitForFrames(remote, 30);
 
     if (const char* window = std::getenv("SKEINFLY_OBS_WINDOW"))
     {
