@@ -754,5 +754,5 @@ void CodesRow::run(CheckedModule& checked, RowJournal& journal) const
     journal.summary(std::to_string(probe.calls) + " calls of codes 0-51, with and without an instance and with " +
                     std::to_string(std::size(unknownIndices)) +
                     " unknown indices, answered within the contract; null records, FFGL 1's codes and undefined "
-                    "codes each in a process of its own");
+                    "codes each a case of its own");
 }

@@ -4,9 +4,11 @@
 // failure where one is due, an address or a number where one is due,
 // nothing written past the buffer a host gives; FF_FAIL from a code the
 // plug-in does not implement), and nothing may crash. Isolated cases, each
-// in a process of its own: every code that takes a record with a null one
-// and FFGL 1's codes (beyond the contract: warnings), and the codes FFGL 2
-// does not define.
+// a case of its own: every code that takes a record with a null one and
+// FFGL 1's codes (beyond the contract: warnings), and the codes FFGL 2 does
+// not define. They share a process (a crash ends only its case): each makes
+// its own instance, and a process's start costs more than all of their
+// calls.
 #pragma once
 
 #include "CheckRow.h"
@@ -19,4 +21,5 @@ public:
     void run(CheckedModule& module, RowJournal& journal) const override;
     std::vector<IsolatedCase> isolatedCases(int inputs) const override;
     void runCase(std::size_t index, CheckedModule& module, RowJournal& journal) const override;
+    bool casesShareAProcess() const override { return true; }
 };

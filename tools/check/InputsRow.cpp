@@ -262,7 +262,7 @@ void InputsRow::run(CheckedModule& checked, RowJournal& journal) const
     module.deinstantiate(instance);
     journal.summary("inputs of 64 x 48 and 160 x 120 on 96 x 72, a padded texture" +
                     std::string(repeats ? " (the padding did not show)" : "") +
-                    ", a viewport at 16, 12, and each kind of broken input in a process of its own: no crash, no "
+                    ", a viewport at 16, 12, and each kind of broken input a case of its own: no crash, no "
                     "GL error");
     if (!repeats)
         journal.note("the padding was not judged: two runs of the same picture draw differently (--set values "

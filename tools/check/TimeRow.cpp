@@ -131,5 +131,5 @@ void TimeRow::run(CheckedModule& checked, RowJournal& journal) const
         journal.note("the module does not read the host's time (capability 5), so none was sent");
     journal.summary(std::to_string(tried) + (tried == 1 ? " kind" : " kinds") + " of host time over " +
                     std::to_string(frames) + " frames each: no crash, no GL error, every frame drawn" +
-                    (readsTime ? "; NaN and infinite times each in a process of its own" : ""));
+                    (readsTime ? "; NaN and infinite times each a case of its own" : ""));
 }

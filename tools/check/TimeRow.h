@@ -16,4 +16,5 @@ public:
     void run(CheckedModule& module, RowJournal& journal) const override;
     std::vector<IsolatedCase> isolatedCases(int inputs) const override;
     void runCase(std::size_t index, CheckedModule& module, RowJournal& journal) const override;
+    bool casesShareAProcess() const override { return true; }
 };
