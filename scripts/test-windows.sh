@@ -22,7 +22,7 @@ echo "== Windows tests under Wine"
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
 start_xvfb 1280x1024x24
-ctest --test-dir build-windows --output-on-failure
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 SKEINFLY_WINDOWS_RENDER="$PWD/build-windows/skeinfly-render.exe" \
   build/tests/render/render_tool_tests --gtest_filter="WindowsRender.*" --gtest_brief=1
 SKEINFLY_WINDOWS_CHECK="$PWD/build-windows/skeinfly-check.exe" \
