@@ -14,7 +14,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa and the driver keep allocations for the life of the process; leak
 # checking of our own objects is the soak's job (no growth over many cycles).
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-bash scripts/suite.sh build-asan
+# The kinds of GL object a plug-in may leak differ by a row of the
+# checker's table, and the main suite tries each: here one stands for all,
+# since each checker run under the sanitizers costs a minute.
+bash scripts/suite.sh build-asan -E '^Fixtures/PlantedFaults[.].*/Leak(VertexArray|Framebuffer|Renderbuffer|Program|Shader|Sampler|Query)$'
 
 echo "== fuzzing plugMain for ${FUZZ_SECONDS:-60} s"
 corpus=$(mktemp -d)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the Linux test suite on Debian 13 (trixie): gcc 14, JUCE 8,
-# FFmpeg 7.1, OpenCV 4.10 and OBS 30, in a root made with mmdebstrap from
+# FFmpeg 7.1, OpenCV 4.10 and OBS 30, then builds everything again with
+# clang 19 (build-debian13-clang/), in a root made with mmdebstrap from
 # Debian's registry (scripts/debian-root.sh) that holds what
 # scripts/install-deps.sh installs there. The suite includes the libobs tests
 # and the real OBS program's test, each with its own Xvfb.
@@ -23,8 +24,15 @@ if [ "${1:-}" = "--inside" ]; then
   # oldest release, whose glibc every newer one runs.
   SKEINFLY_PORTABLE_DEPS= bash scripts/build.sh build-debian13
   echo "== Debian $(cat /etc/debian_version): test"
-  ctest --test-dir build-debian13 --output-on-failure -j"$(nproc)" ${SKEINFLY_TESTS_REGEX:+-R "$SKEINFLY_TESTS_REGEX"}
+  bash scripts/suite.sh build-debian13 ${SKEINFLY_TESTS_REGEX:+-R "$SKEINFLY_TESTS_REGEX"}
   bash scripts/readme-examples.sh build-debian13
+  if [ -z "${SKEINFLY_TESTS_REGEX:-}" ]; then
+    # The release's clang builds everything too, warnings as errors; its
+    # tests are the ones above, built by gcc.
+    echo "== Debian $(cat /etc/debian_version): clang $(clang -dumpversion) build"
+    CC=clang CXX=clang++ SKEINFLY_PORTABLE_DEPS= bash scripts/build.sh build-debian13-clang >build-debian13-clang.log 2>&1 ||
+      { tail -n 60 build-debian13-clang.log; exit 1; }
+  fi
   exit 0
 fi
 

@@ -7,12 +7,11 @@
 #                            AddressSanitizer and UndefinedBehaviorSanitizer,
 #                            a bounded fuzz run, the host table's two-thread
 #                            row under ThreadSanitizer, the portable tarball
-#                            in Debian 13 roots, and the Windows build tested
-#                            under Wine. The suite on Debian 13
-#                            (scripts/test-debian13.sh) runs alone, as it
-#                            would bring this run near CI's time limit; so do
-#                            the Debian 13 packages (scripts/check-install.sh
-#                            linux 13) until they have passed end to end.
+#                            in Debian 13 roots, the suite again on Debian 13
+#                            in a Debian 13 root with a clang 19 build beside
+#                            it, the Debian 13 packages installed, run and
+#                            removed there, and the Windows build tested
+#                            under Wine.
 #   scripts/test.sh --quick  the test suite only
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +47,12 @@ bash scripts/test-portable.sh
 
 stage "ThreadSanitizer"
 bash scripts/tsan.sh
+
+stage "Debian 13: the suite (gcc 14, OBS 30) and a clang 19 build, in a Debian 13 root"
+bash scripts/test-debian13.sh
+
+stage "the Debian 13 packages, installed with apt in a Debian 13 root"
+bash scripts/check-install.sh linux 13
 
 stage "Windows"
 bash scripts/test-windows.sh
