@@ -9,7 +9,10 @@ dir=$1
 shift
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@" 2>&1 | tee "$log"
+# A test that hangs fails after 20 minutes, far beyond any test's time even
+# under the sanitizers on a loaded machine, rather than holding the run to
+# CI's limit with nothing said.
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 1200 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
   echo "== what failed in $dir"

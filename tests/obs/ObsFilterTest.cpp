@@ -474,19 +474,24 @@ TEST_F(ObsFilterTest, OneStepPerFrameWhenDrawnTwice)
     const SourceRef source(TestPictureSource::create("twice", withAlpha(DemoPicture::make(width, height))));
     const SourceRef filter(addFilter(source.get(), skeinflyFilter, {number("Num particles", 0.5)}));
     runFrames(source.get(), 10, width, height);
-    // Both draws in one frame, read back afterwards. While this thread holds
-    // OBS's graphics, its graphics thread may start one new frame (it sleeps
-    // to the next frame's time without them) but no second: each frame
-    // begins by taking the graphics. Once the frame time has moved, it stays
-    // until they are let go.
+    // Both draws in one frame, read back afterwards. OBS's graphics thread
+    // moves the frame time only at the end of a frame, after its last use of
+    // the graphics, and takes them again first thing in the next frame.
+    // While this thread holds them, the frame time therefore moves at most
+    // once: if it moved during the two draws, two more are certainly in one
+    // frame. (Waiting for it to move while holding them would wait forever
+    // whenever the graphics thread is already waiting for them.)
     SourceSnapshot firstDraw(width, height), secondDraw(width, height);
     obs_enter_graphics();
-    const uint64_t held = obs_get_video_frame_time();
-    while (obs_get_video_frame_time() == held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const uint64_t frame = obs_get_video_frame_time();
+    uint64_t frame = obs_get_video_frame_time();
     firstDraw.draw(source.get());
     secondDraw.draw(source.get());
+    if (obs_get_video_frame_time() != frame)
+    {
+        frame = obs_get_video_frame_time();
+        firstDraw.draw(source.get());
+        secondDraw.draw(source.get());
+    }
     const uint64_t afterwards = obs_get_video_frame_time();
     obs_leave_graphics();
     ASSERT_EQ(afterwards, frame) << "OBS started a frame while its graphics were held";
