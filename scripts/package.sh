@@ -45,11 +45,8 @@ if [ "${1:-}" = "--here" ]; then
   # A module built elsewhere is shipped: this build's own links against the
   # release's shared libraries, as its test stage builds it in the same
   # folder, rather than static archives built here for nothing.
-  if [ -n "$module" ]; then
-    SKEINFLY_PORTABLE_DEPS= bash scripts/build.sh "$build" -DSKEINFLY_SHIPPED_MODULE="$module"
-  else
-    bash scripts/build.sh "$build" -DSKEINFLY_SHIPPED_MODULE="$module"
-  fi
+  [ -z "$module" ] || export SKEINFLY_PORTABLE_DEPS=
+  bash scripts/build.sh "$build" -DSKEINFLY_SHIPPED_MODULE="$module"
   rm -rf "out/cpack-debian$release" "out/debian$release"
   mkdir -p "out/debian$release"
   cpack --config "$build/CPackConfig.cmake" -B "$PWD/out/cpack-debian$release" >"out/cpack-debian$release.log" 2>&1 ||
